@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the demo and the tests use. Idempotent and quick when all is there.
+set -euo pipefail
+
+BUILD_PKGS=(
+  cmake ninja-build g++ pkg-config clang
+  qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-webengine-dev
+  libmariadb-dev libatspi2.0-dev libglib2.0-dev libx11-dev libxcb1-dev libgtest-dev
+  fonts-dejavu-core
+)
+TEST_PKGS=(
+  xvfb xauth openbox trayer xcompmgr xdotool xclip x11-utils imagemagick
+  dbus at-spi2-core python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0
+  mariadb-server-core mariadb-client-core
+  qt6-qpa-plugins libqt6svg6 procps psmisc
+)
+
+missing=()
+for p in "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all packages present"
+  exit 0
+fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

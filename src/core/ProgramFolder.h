@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// SlozkaProgramu: the folder of the running executable, with a trailing separator.
+// Every file the program writes or opens by name lies there.
+QString SlozkaProgramu();
+
+// The running executable's file name without its folder ("mirvaklon").
+QString executableFileName();
