@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// The clipboard and its change notification. Plain C++ so that a Win32 backend needs no Qt.
+class ClipboardMonitor {
+public:
+    virtual ~ClipboardMonitor() = default;
+
+    // Joins / leaves the change notification; each is a no-op when already in that state.
+    virtual void enable() = 0;
+    virtual void disable() = 0;
+    virtual bool enabled() const = 0;
+
+    // Whether the clipboard offers text, and that text (empty when none).
+    virtual bool hasText() const = 0;
+    virtual std::u16string text() const = 0;
+    // Empties the clipboard. Throws AppError("Cannot open clipboard: <reason>") when it cannot.
+    virtual void empty() = 0;
+
+    // Called once for every change of the clipboard while enabled.
+    std::function<void()> onChange;
+};
+
+std::unique_ptr<ClipboardMonitor> createClipboardMonitor();

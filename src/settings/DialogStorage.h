@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// One control property the settings dialog keeps in the file. The key is "<control>_<property>".
+struct StoredProp {
+    enum class Kind { Integer, Boolean, Text, List };
+
+    static StoredProp integer(QString key, std::function<int()> get, std::function<void(int)> set);
+    static StoredProp boolean(QString key, std::function<bool()> get, std::function<void(bool)> set);
+    static StoredProp text(QString key, std::function<QString()> get, std::function<void(const QString &)> set);
+    static StoredProp list(QString key, std::function<QStringList()> get, std::function<void(const QStringList &)> set);
+
+    QString key;
+    Kind kind = Kind::Text;
+    std::function<int()> getInt;
+    std::function<void(int)> setInt;
+    std::function<bool()> getBool;
+    std::function<void(bool)> setBool;
+    std::function<QString()> getText;
+    std::function<void(const QString &)> setText;
+    std::function<QStringList()> getList;
+    std::function<void(const QStringList &)> setList;
+};
+
+// The settings dialog's storage (TForm4's FormStorage1): restores every stored property before
+// each opening and saves them all at each closing, in the order given, into one section.
+// A list entry lives in its own subsection "<section>.<key>" with "Count" and "Item0", "Item1", ...
+class DialogStorage {
+public:
+    DialogStorage(std::function<QString()> pathProvider, QString section, std::vector<StoredProp> props);
+
+    // Before an opening. Entries whose key is in skipKeys are left alone (the opening for a new
+    // company number skips "Edit1_Text"). An error while restoring one entry is ignored.
+    void restore(const QStringList &skipKeys = {});
+    // At a closing. Writes "FormVersion" = 0 first, then every entry; the first refused write
+    // ends the save and throws AppError("Unable to write to <path>").
+    void save();
+    // At program end: saves only when the values were restored and not saved since.
+    void saveIfOpen();
+
+    bool restored() const { return restored_; }
+    bool saved() const { return saved_; }
+
+private:
+    std::function<QString()> pathProvider_;
+    QString section_;
+    std::vector<StoredProp> props_;
+    bool restored_ = false;
+    bool saved_ = false;
+};

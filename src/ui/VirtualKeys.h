@@ -1,0 +1,11 @@
+#pragma once
+
+class QKeyEvent;
+
+// Windows virtual-key code of a Qt key event, the code the settings file stores: letters and
+// digits, space, the named keys, arrows, numeric keypad (VK_NUMPAD0..9, multiply, add, subtract,
+// decimal, divide), F1-F24 and the punctuation keys (VK_OEM_*) by their US-layout position.
+// 0 for keys that have none.
+int virtualKeyOf(const QKeyEvent &event);
+// The same from a Qt key code and whether it came from the keypad.
+int virtualKeyOf(int qtKey, bool keypad);
