@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class RadioGroup;
+class DialogStorage;
+
+// The settings dialog "TarVel náhledy - nastavení" (unit Unit4). Created once at start, reused.
+// Every opening restores the controls from the settings file; every closing saves them all.
+class TForm4 : public QDialog {
+    Q_OBJECT
+public:
+    // iniPath: the settings file, asked at every access. setHotKeyCode: the main form's hot key
+    // (JvApplicationHotKey1), set at once by the mode choices and by a recorded combination.
+    TForm4(std::function<QString()> iniPath, std::function<void(std::uint16_t)> setHotKeyCode,
+           QWidget *parent = nullptr);
+    ~TForm4() override;
+
+    // Modal opening; returns when the dialog has closed and its values are stored.
+    int openModal();
+    // Modal opening for a new company number: Edit1 empty and enabled, its restore skipped.
+    int openForNewCompany();
+    // The year format the classifier reads: 1 four-digit years, anything else two-digit.
+    int yearFormat() const;
+    // At program end: saves only while the dialog is open (restored and not saved).
+    void saveIfOpen();
+
+    // Components, named as on the form.
+    QLabel *Label2 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    RadioGroup *RadioGroup1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+    QCheckBox *CheckBox3 = nullptr;
+    QCheckBox *CheckBox5 = nullptr;
+    QCheckBox *CheckBox4 = nullptr;
+    RadioGroup *RadioGroup2 = nullptr;
+    RadioGroup *RadioGroup3 = nullptr;
+    QLabel *Label1 = nullptr;
+    QPushButton *JvTransparentButton1 = nullptr;
+
+    bool ZachytKlaves() const { return zachytKlaves_; }
+};
