@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test:
+#   1. the release build: all tests (unit, db, gui, e2e) inside a throw-away desktop session;
+#   2. the sanitizer build (ASan + UBSan): the unit, db and gui tests;
+#   3. the libFuzzer targets, each for a bounded time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh
+export QTWEBENGINE_DISABLE_SANDBOX=1
+session=scripts/test-session.sh
+
+echo "== release build"
+bash scripts/build.sh release
+ctest --test-dir build --output-on-failure -L 'unit|db' -j2
+# Desktop tests share one display, clipboard and keyboard: one at a time.
+"$session" ctest --test-dir build --output-on-failure -L 'gui|e2e' 
+
+echo "== sanitizer build"
+bash scripts/build.sh asan
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-asan --output-on-failure -L 'unit|db' -j2
+"$session" ctest --test-dir build-asan --output-on-failure -L gui
+
+echo "== fuzzers"
+bash scripts/build.sh fuzz
+ctest --test-dir build-fuzz --output-on-failure -L fuzz

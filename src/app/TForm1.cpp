@@ -1,0 +1,230 @@
+#include "TForm1.h"
+
+#include "core/ErrorBox.h"
+#include "platform/ClipboardMonitor.h"
+#include "platform/HotKey.h"
+#include "settings/SettingsPath.h"
+#include "ui/Style.h"
+#include "ui/TForm4.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QFont>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+namespace {
+const QString kTForm4 = QStringLiteral("TForm4");
+
+// Clipboard and hot-key texts lose leading and trailing characters up to U+0020.
+QString trimmedControl(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    return text.mid(begin, end - begin);
+}
+} // namespace
+
+TForm1::TForm1(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotKey> hotKey, QWidget *parent)
+    : QWidget(parent),
+      FormStorage1(settingsFilePath, QStringLiteral("TForm1")),
+      clpm(std::move(clipboard)),
+      JvApplicationHotKey1(std::move(hotKey)),
+      resolver_(*this, memory, [] { return QDate::currentDate(); })
+{
+    setWindowTitle(QStringLiteral("Tarvel náhledy"));
+    setAttribute(Qt::WA_DontShowOnScreen);
+
+    clpm->onChange = [this] { ErrorBox::guarded([this] { clpmChange(); }); };
+    JvApplicationHotKey1->onHotKey = [this] { ErrorBox::guarded([this] { JvApplicationHotKey1HotKey(); }); };
+    memory.onEntryChanged = [this](const QString &caption, bool enabled) {
+        Posledn1->setText(caption);
+        Posledn1->setEnabled(enabled);
+    };
+
+    buildTrayMenu();
+    JvTrayIcon1 = new QSystemTrayIcon(programIcon(), this);
+    JvTrayIcon1->setContextMenu(suiPopupMenu1);
+    JvTrayIcon1->show();
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    JvTrayIcon1->hide();
+    clpm->disable();
+    JvApplicationHotKey1->deactivate();
+}
+
+void TForm1::buildTrayMenu()
+{
+    suiPopupMenu1 = new QMenu(this);
+    auto item = [this](const QString &caption, void (TForm1::*handler)()) {
+        QAction *action = suiPopupMenu1->addAction(caption);
+        if (handler)
+            connect(action, &QAction::triggered, this, [this, handler] { ErrorBox::guarded([&] { (this->*handler)(); }); });
+        return action;
+    };
+    N1 = item(QStringLiteral("TarVel náhledy"), nullptr);   // a title: begins the menu, does nothing
+    QFont title = N1->font();
+    title.setBold(true);
+    N1->setFont(title);
+    suiPopupMenu1->addSeparator();   // N3
+    vyhledatfirmu1 = item(QStringLiteral("vyhledat firmu"), &TForm1::vyhledatfirmu1Click);
+    nastavenaplikace1 = item(QStringLiteral("nastavení aplikace"), &TForm1::nastavenaplikace1Click);
+    stpopis = item(QStringLiteral("stručný popis"), &TForm1::stpopisClick);
+    Posledn1 = item(QStringLiteral("poslední: "), &TForm1::Posledn1Click);
+    Posledn1->setEnabled(false);
+    suiPopupMenu1->addSeparator();   // N2
+    uu1 = item(QStringLiteral("ukončit aplikaci"), &TForm1::uu1Click);
+}
+
+int TForm1::readTForm4Integer(const QString &key, int defaultValue)
+{
+    FormStorage1.setIniSection(kTForm4);
+    const int value = FormStorage1.ReadInteger(key, defaultValue);
+    FormStorage1.setIniSection(QString());
+    return value;
+}
+
+int TForm1::activationMode()
+{
+    return readTForm4Integer(QStringLiteral("RadioGroup3_ItemIndex"), 1);
+}
+
+void TForm1::FormCreate()
+{
+    const int mode = activationMode();
+    const int code = FormStorage1.ReadInteger(QStringLiteral("Hotkey"), 0);
+    if (code != 0)
+        JvApplicationHotKey1->setCode(static_cast<std::uint16_t>(code & 0xFFFF));
+    ErrorBox::guarded([&] { applyActivationMode(mode, true); });
+}
+
+void TForm1::applyActivationMode(int mode, bool atStart)
+{
+    if (mode != 1) {
+        clpm->disable();
+        JvApplicationHotKey1->activate();
+        return;
+    }
+    JvApplicationHotKey1->deactivate();
+    // At start the clipboard is emptied first, so text copied before the start is never resolved.
+    // If that fails, monitoring stays off until the settings command is next used.
+    if (atStart)
+        clpm->empty();
+    clpm->enable();
+}
+
+void TForm1::startUp()
+{
+    FormStorage1.setIniSection(kTForm4);
+    firma = FormStorage1.ReadString(QStringLiteral("Edit1_Text"), QString());
+    FormStorage1.setIniSection(QString());
+    if (firma.isEmpty())
+        ErrorBox::guarded([this] { nastavenaplikace1Click(); });
+}
+
+void TForm1::clpmChange()
+{
+    if (!clpm->hasText())
+        return;
+    const std::u16string text = clpm->text();
+    Zpracuj(trimmedControl(QString::fromStdU16String(text)));
+}
+
+void TForm1::JvApplicationHotKey1HotKey()
+{
+    // The focused-field capture arrives with the capture backend; until then the hot key
+    // hands over what the program in front offers: nothing.
+    Zpracuj(trimmedControl(QString()));
+}
+
+void TForm1::vyhledatfirmu1Click()
+{
+    // The partner search dialog is wired when it exists.
+}
+
+void TForm1::nastavenaplikace1Click()
+{
+    JvApplicationHotKey1->deactivate();
+    if (Form4)
+        Form4->openModal();
+    applyActivationMode(activationMode(), false);
+}
+
+void TForm1::stpopisClick()
+{
+    // Shown through the preview window or the PDF application once those exist.
+}
+
+void TForm1::Posledn1Click()
+{
+    if (!memory.PosledniCislo().isEmpty())
+        Zpracuj(memory.PosledniCislo());
+}
+
+void TForm1::uu1Click()
+{
+    FormStorage1.WriteInteger(QStringLiteral("Hotkey"), JvApplicationHotKey1->code());
+    QCoreApplication::quit();
+}
+
+void TForm1::Zpracuj(const QString &obsah)
+{
+    resolver_.Zpracuj(obsah);
+}
+
+ResolverSettings TForm1::readSettings()
+{
+    FormStorage1.setIniSection(kTForm4);
+    auto on = [this](const char *key) {
+        return FormStorage1.ReadString(QString::fromLatin1(key), QStringLiteral("False")) == QLatin1String("True");
+    };
+    ResolverSettings s;
+    s.invoice = on("CheckBox1_Checked");
+    s.card = on("CheckBox2_Checked");
+    s.order = on("CheckBox3_Checked");
+    s.inputBox = on("CheckBox4_Checked");
+    s.contract = on("CheckBox5_Checked");
+    s.displayMode = FormStorage1.ReadInteger(QStringLiteral("RadioGroup2_ItemIndex"), 1);
+    FormStorage1.setIniSection(QString());
+    return s;
+}
+
+int TForm1::yearFormat()
+{
+    return Form4 ? Form4->yearFormat() : 1;
+}
+
+void TForm1::ZavriNahled()
+{
+}
+
+void TForm1::showCompanyCard(const QString &number)
+{
+    ico = number;
+}
+
+void TForm1::invoiceLookup(const QString &, int)
+{
+}
+
+void TForm1::orderLookup(const QString &, int)
+{
+}
+
+void TForm1::Smlouva(const QString &)
+{
+}
+
+std::optional<QString> TForm1::inputBox(const QString &)
+{
+    return std::nullopt;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "resolve/LastMemory.h"
+#include "resolve/Resolver.h"
+#include "settings/FormStorage.h"
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class ClipboardMonitor;
+class HotKey;
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class TForm4;
+
+// The hidden main window (unit Unit1): owns the tray icon and menu, the clipboard monitor, the
+// application hot key and the settings store, and carries the resolver Zpracuj. Never shown.
+class TForm1 : public QWidget, private ResolverTargets {
+    Q_OBJECT
+public:
+    // The platform parts are handed in so that a test can host the real form with real backends.
+    TForm1(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotKey> hotKey,
+           QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The settings dialog is created after the main window; start-up hands it over.
+    void setSettingsDialog(TForm4 *dialog) { Form4 = dialog; }
+
+    // Start-up step after all forms exist: read the company number; an empty one opens the settings.
+    void startUp();
+
+    void Zpracuj(const QString &obsah);
+
+    // Event handlers, named after their components.
+    void FormCreate();
+    void clpmChange();
+    void JvApplicationHotKey1HotKey();
+    void vyhledatfirmu1Click();
+    void nastavenaplikace1Click();
+    void stpopisClick();
+    void Posledn1Click();
+    void uu1Click();
+
+    // Fields
+    QString firma;   // the configured company number
+    QString ico;     // the preview request: a PDF file name or a company number
+    QString hlico;   // the partner search's pick
+
+    FormStorage FormStorage1;
+    LastMemory memory;
+
+    // Components, named as on the form.
+    std::unique_ptr<ClipboardMonitor> clpm;
+    std::unique_ptr<HotKey> JvApplicationHotKey1;
+    QSystemTrayIcon *JvTrayIcon1 = nullptr;
+    QMenu *suiPopupMenu1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *vyhledatfirmu1 = nullptr;
+    QAction *nastavenaplikace1 = nullptr;
+    QAction *stpopis = nullptr;
+    QAction *Posledn1 = nullptr;
+    QAction *uu1 = nullptr;
+    TForm4 *Form4 = nullptr;
+
+    // Reads the activation mode the way start-up and the settings command do.
+    int activationMode();
+
+private:
+    void buildTrayMenu();
+    void applyActivationMode(int mode, bool atStart);
+    int readTForm4Integer(const QString &key, int defaultValue);
+
+    // ResolverTargets
+    ResolverSettings readSettings() override;
+    int yearFormat() override;
+    void ZavriNahled() override;
+    void showCompanyCard(const QString &number) override;
+    void invoiceLookup(const QString &number, int displayMode) override;
+    void orderLookup(const QString &number, int displayMode) override;
+    void Smlouva(const QString &number) override;
+    std::optional<QString> inputBox(const QString &text) override;
+
+    Resolver resolver_;
+};
