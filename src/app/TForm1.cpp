@@ -30,9 +30,10 @@ QString trimmedControl(const QString &text)
 }
 } // namespace
 
-TForm1::TForm1(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotKey> hotKey, QWidget *parent)
+TForm1::TForm1(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotKey> hotKey,
+               std::function<QString()> iniPath, QWidget *parent)
     : QWidget(parent),
-      FormStorage1(settingsFilePath, QStringLiteral("TForm1")),
+      FormStorage1(iniPath ? std::move(iniPath) : std::function<QString()>(settingsFilePath), QStringLiteral("TForm1")),
       clpm(std::move(clipboard)),
       JvApplicationHotKey1(std::move(hotKey)),
       resolver_(*this, memory, [] { return QDate::currentDate(); })

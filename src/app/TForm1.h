@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class ClipboardMonitor;
@@ -21,8 +22,9 @@ class TForm1 : public QWidget, private ResolverTargets {
     Q_OBJECT
 public:
     // The platform parts are handed in so that a test can host the real form with real backends.
+    // iniPath names the settings file at every access (the executable's own by default).
     TForm1(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotKey> hotKey,
-           QWidget *parent = nullptr);
+           std::function<QString()> iniPath = {}, QWidget *parent = nullptr);
     ~TForm1() override;
 
     // The settings dialog is created after the main window; start-up hands it over.

@@ -1,0 +1,237 @@
+// The real main form with its real X11 clipboard and hot key, on the test session's display.
+#include "app/TForm1.h"
+#include "core/ErrorBox.h"
+#include "platform/ClipboardMonitor.h"
+#include "platform/HotKey.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int ms = 3000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Runs a command to its end, events processed meanwhile so our clipboard can answer.
+int run(const QString &program, const QStringList &args, const QByteArray &input = {})
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForStarted();
+    if (!input.isNull()) {
+        p.write(input);
+        p.closeWriteChannel();
+    }
+    waitFor([&] { return p.state() == QProcess::NotRunning; }, 10000);
+    return p.exitCode();
+}
+
+// xclip stays in the background owning the selection until someone else takes it.
+void copyText(const QByteArray &text)
+{
+    run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, text);
+}
+
+class MainForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        ASSERT_TRUE(dir.isValid());
+        ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
+        errors.clear();
+        ErrorBox::setPresenter([this](const QString &m) { errors << m; });
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ErrorBox::setPresenter({});
+        QCoreApplication::processEvents();
+    }
+
+    void writeIni(const QByteArray &content)
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray readIni()
+    {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void start()
+    {
+        const QString path = ini;
+        form = std::make_unique<TForm1>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+                                        [path] { return path; });
+        QCoreApplication::processEvents();
+    }
+    QString lastEntry() const { return form->Posledn1->text(); }
+
+    QTemporaryDir dir;
+    QString ini;
+    QStringList errors;
+    std::unique_ptr<TForm1> form;
+};
+
+const QByteArray kCardOn = "[TForm4]\r\nCheckBox2_Checked=True\r\nEdit1_Text=12345679\r\n";
+
+TEST_F(MainForm, TrayIconAndMenuAsBuilt)
+{
+    start();
+    EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_TRUE(form->JvTrayIcon1->isVisible());
+    EXPECT_TRUE(form->JvTrayIcon1->toolTip().isEmpty());
+    QStringList captions;
+    for (QAction *a : form->suiPopupMenu1->actions())
+        captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("TarVel náhledy"), QStringLiteral("-"), QStringLiteral("vyhledat firmu"),
+                                     QStringLiteral("nastavení aplikace"), QStringLiteral("stručný popis"),
+                                     QStringLiteral("poslední: "), QStringLiteral("-"), QStringLiteral("ukončit aplikaci")}));
+    EXPECT_FALSE(form->Posledn1->isEnabled());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(MainForm, ClipboardTextReachesTheResolverTrimmedAndOldTextIsNeverResolved)
+{
+    writeIni(kCardOn);
+    copyText("12345679");   // on the clipboard before the start
+    start();
+    ASSERT_TRUE(form->clpm->enabled());
+    // The start emptied the clipboard: nothing was resolved.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(lastEntry(), QStringLiteral("poslední: "));
+    EXPECT_FALSE(form->clpm->hasText());
+
+    copyText(" 12345679\n");
+    ASSERT_TRUE(waitFor([&] { return form->Posledn1->isEnabled(); })) << lastEntry().toStdString();
+    EXPECT_EQ(lastEntry(), QStringLiteral("poslední: 12345679"));
+    EXPECT_EQ(form->ico, QStringLiteral("12345679"));
+
+    // A picture alone calls nothing.
+    const QString png = dir.filePath(QStringLiteral("p.png"));
+    QImage(4, 4, QImage::Format_ARGB32).save(png);
+    run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                  QStringLiteral("image/png"), QStringLiteral("-i"), png});
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(lastEntry(), QStringLiteral("poslední: 12345679"));
+
+    // A word is not recognised: the last number is forgotten.
+    copyText("slovo\n");
+    ASSERT_TRUE(waitFor([&] { return !form->Posledn1->isEnabled(); }));
+    EXPECT_EQ(lastEntry(), QStringLiteral("poslední:"));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(MainForm, HotKeyModeReachesTheHandlerWhileAnotherProgramHasTheFocus)
+{
+    writeIni(kCardOn + "RadioGroup3_ItemIndex=0\r\n");
+    start();
+    EXPECT_FALSE(form->clpm->enabled());
+    ASSERT_TRUE(form->JvApplicationHotKey1->active());
+    ASSERT_TRUE(form->JvApplicationHotKey1->granted());
+    EXPECT_EQ(form->JvApplicationHotKey1->code(), 49231);
+
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("jiny-program"), QStringLiteral("jiný program")});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(waitFor([] { return QProcess::execute(QStringLiteral("xdotool"),
+                                                      {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("jiny-program"),
+                                                       QStringLiteral("windowactivate"), QStringLiteral("--sync")}) == 0; }, 5000));
+
+    // Clipboard changes no longer reach the resolver in this mode.
+    copyText("12345679");
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(lastEntry(), QStringLiteral("poslední: "));
+
+    // The handler passes what it captured (nothing yet) to the resolver: the forget update shows it.
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+o")});
+    EXPECT_TRUE(waitFor([&] { return lastEntry() == QStringLiteral("poslední:"); })) << lastEntry().toStdString();
+    other.kill();
+    other.waitForFinished();
+}
+
+TEST_F(MainForm, StoredHotKeyCountsByItsLowSixteenBits)
+{
+    // 0x1C04B: the low 16 bits are Ctrl+Alt+K.
+    writeIni("[TForm4]\r\nRadioGroup3_ItemIndex=2\r\n[TForm1]\r\nHotkey=114763\r\n");
+    start();
+    EXPECT_EQ(form->JvApplicationHotKey1->code(), 0xC04B);
+    ASSERT_TRUE(form->JvApplicationHotKey1->granted());
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+    EXPECT_TRUE(waitFor([&] { return lastEntry() == QStringLiteral("poslední:"); }));
+}
+
+TEST_F(MainForm, SettingsCommandAppliesTheStoredModeAfterwards)
+{
+    writeIni(kCardOn);
+    start();
+    ASSERT_TRUE(form->clpm->enabled());
+    ASSERT_FALSE(form->JvApplicationHotKey1->active());
+
+    // The dialog (not hosted here) stored the hot-key mode.
+    writeIni(kCardOn + "RadioGroup3_ItemIndex=0\r\n");
+    form->nastavenaplikace1Click();
+    EXPECT_FALSE(form->clpm->enabled());
+    EXPECT_TRUE(form->JvApplicationHotKey1->active());
+
+    // Back to the clipboard: monitoring starts without emptying the clipboard.
+    copyText("12345679");
+    writeIni(kCardOn + "RadioGroup3_ItemIndex=1\r\n");
+    form->nastavenaplikace1Click();
+    EXPECT_TRUE(form->clpm->enabled());
+    EXPECT_FALSE(form->JvApplicationHotKey1->active());
+    EXPECT_TRUE(form->clpm->hasText());
+}
+
+TEST_F(MainForm, ExitWritesTheHotKeyCodeOrReportsARefusedWrite)
+{
+    start();
+    form->uu1->trigger();
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(readIni().contains("[TForm1]"));
+    EXPECT_TRUE(readIni().contains("Hotkey=49231"));
+
+    // A settings file whose folder is a plain file cannot be written, not even by root.
+    QFile blocker(dir.filePath(QStringLiteral("folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ini = dir.filePath(QStringLiteral("folder/mirvaklon.INI"));
+    form.reset();
+    start();
+    form->uu1->trigger();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first(), QStringLiteral("Unable to write to ") + ini);
+    // The program goes on: the tray is still there.
+    EXPECT_TRUE(form->JvTrayIcon1->isVisible());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
