@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,4 +49,36 @@ public:
     QPushButton *JvTransparentButton1 = nullptr;
 
     bool ZachytKlaves() const { return zachytKlaves_; }
+
+    // Every showing restores the values first; every hiding (the button, the close box, Escape,
+    // the window manager's close) saves them once.
+    void setVisible(bool visible) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createControls();
+    void setTabOrderOfControls();
+    std::unique_ptr<DialogStorage> createStorage(std::function<QString()> iniPath);
+    void moveToScreenCentre();
+    void opening();
+    void closing();
+    void setCaptureMode(bool on);
+    void setKeyPreview(bool on);
+
+    // Handlers, named after the form's events.
+    void FormCreate();
+    void FormShow();
+    void RadioGroup3Click();
+    void FormKeyDown(QKeyEvent *event);
+    void JvTransparentButton1Click();
+
+    std::function<void(std::uint16_t)> setHotKeyCode_;
+    std::unique_ptr<DialogStorage> storage_;
+    QStringList skipAtRestore_;
+    bool open_ = false;
+    bool zachytKlaves_ = false;
+    bool keyPreview_ = false;
 };
