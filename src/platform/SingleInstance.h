@@ -7,8 +7,14 @@
 // nothing that blocks the next start.
 class SingleInstance {
 public:
+    SingleInstance() = default;
+    SingleInstance(const SingleInstance &) = delete;
+    SingleInstance &operator=(const SingleInstance &) = delete;
+
     // Enters this process; false when another instance of the same executable already runs in
     // this logon. The entry lasts until the object is destroyed or the process ends.
+    // executablePath: the running executable ("/proc/self/exe" will do); links are resolved.
+    // Needs no QCoreApplication, so it can run first thing in main().
     bool acquire(const std::string &executablePath);
     ~SingleInstance();
 

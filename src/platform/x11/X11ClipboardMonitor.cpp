@@ -1,0 +1,119 @@
+#include "platform/x11/X11ClipboardMonitor.h"
+
+#include "core/AppError.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <cstdlib>
+#include <cstring>
+#include <xcb/xcb.h>
+
+namespace {
+
+QClipboard *clipboard()
+{
+    return qGuiApp ? QGuiApplication::clipboard() : nullptr;
+}
+
+xcb_window_t clipboardOwner(xcb_connection_t *c, xcb_atom_t selection)
+{
+    xcb_window_t owner = XCB_NONE;
+    if (auto *reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr)) {
+        owner = reply->owner;
+        std::free(reply);
+    }
+    return owner;
+}
+
+} // namespace
+
+X11ClipboardMonitor::X11ClipboardMonitor() = default;
+
+X11ClipboardMonitor::~X11ClipboardMonitor()
+{
+    QObject::disconnect(connection_);
+}
+
+void X11ClipboardMonitor::enable()
+{
+    if (enabled_)
+        return;
+    QClipboard *board = clipboard();
+    if (!board)
+        return;
+    connection_ = QObject::connect(board, &QClipboard::dataChanged, &calls_, [this] { changed(); });
+    enabled_ = true;
+}
+
+void X11ClipboardMonitor::disable()
+{
+    if (!enabled_)
+        return;
+    QObject::disconnect(connection_);
+    enabled_ = false;
+}
+
+void X11ClipboardMonitor::changed()
+{
+    if (emptying_)
+        return;   // our own emptying offers nothing to read
+    // Posted, never run inside X event dispatch: the handler may open modal dialogs.
+    QMetaObject::invokeMethod(&calls_, [this] {
+        if (enabled_ && onChange)
+            onChange();
+    }, Qt::QueuedConnection);
+}
+
+bool X11ClipboardMonitor::hasText() const
+{
+    QClipboard *board = clipboard();
+    const QMimeData *data = board ? board->mimeData(QClipboard::Clipboard) : nullptr;
+    return data && data->hasText();
+}
+
+std::u16string X11ClipboardMonitor::text() const
+{
+    QClipboard *board = clipboard();
+    return board ? board->text(QClipboard::Clipboard).toStdU16String() : std::u16string();
+}
+
+void X11ClipboardMonitor::empty()
+{
+    QClipboard *board = clipboard();
+    if (!board)
+        throw AppError(QStringLiteral("Cannot open clipboard: no clipboard is available"));
+    emptying_ = true;
+    board->clear(QClipboard::Clipboard);   // drops what we offer ourselves
+    emptying_ = false;
+    giveUpForeignOwner();
+}
+
+// QClipboard::clear() leaves another program's offer alone, so the selection is taken from its
+// owner here. CurrentTime, not Qt's last event time: the server ignores an ownership change
+// dated before the current owner's.
+void X11ClipboardMonitor::giveUpForeignOwner()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    static const char kName[] = "CLIPBOARD";
+    xcb_atom_t selection = XCB_NONE;
+    if (auto *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(kName), kName), nullptr)) {
+        selection = reply->atom;
+        std::free(reply);
+    }
+    if (selection == XCB_NONE)
+        throw AppError(QStringLiteral("Cannot open clipboard: the X server does not answer"));
+    if (clipboardOwner(c, selection) == XCB_NONE)
+        return;
+    // An owner that comes after this is a new copy, reported like any other.
+    xcb_set_selection_owner(c, XCB_NONE, selection, XCB_CURRENT_TIME);
+    xcb_flush(c);
+}
+
+std::unique_ptr<ClipboardMonitor> createClipboardMonitor()
+{
+    return std::make_unique<X11ClipboardMonitor>();
+}

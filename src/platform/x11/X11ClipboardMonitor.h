@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ClipboardMonitor.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+// The CLIPBOARD selection through QClipboard, whose change signal follows the selection's
+// owner (XFixes). See README.md.
+class X11ClipboardMonitor : public ClipboardMonitor {
+public:
+    X11ClipboardMonitor();
+    ~X11ClipboardMonitor() override;
+
+    void enable() override;
+    void disable() override;
+    bool enabled() const override { return enabled_; }
+
+    bool hasText() const override;
+    std::u16string text() const override;
+    void empty() override;
+
+private:
+    void changed();
+    void giveUpForeignOwner();
+
+    bool enabled_ = false;
+    bool emptying_ = false;
+    QMetaObject::Connection connection_;
+    QObject calls_;   // receiver of deferred calls; they die with it
+};
