@@ -1,0 +1,98 @@
+#include "settings/FormStorage.h"
+
+#include "TestFolder.h"
+#include "core/AppError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct IntegerCase {
+    const char *stored;  // the line's value as it stands in the file; nullptr: no key
+    int expected;        // with 77 as the caller's default
+};
+
+std::ostream &operator<<(std::ostream &os, const IntegerCase &c) { return os << (c.stored ? c.stored : "(missing)"); }
+
+class ReadInteger : public testing::TestWithParam<IntegerCase> {};
+
+FormStorage storageIn(const TestFolder &dir)
+{
+    return FormStorage([path = dir.path()] { return path; }, QStringLiteral("TForm1"));
+}
+
+} // namespace
+
+TEST_P(ReadInteger, FollowsTheIntegerRule)
+{
+    const IntegerCase &c = GetParam();
+    TestFolder dir;
+    dir.put(c.stored ? QByteArray("[LogOn]\nSQLport=") + c.stored + "\n" : QByteArray("[LogOn]\nIP=x\n"));
+    FormStorage fs = storageIn(dir);
+    fs.setIniSection(QStringLiteral("LogOn"));
+    EXPECT_EQ(fs.ReadInteger(QStringLiteral("SQLport"), 77), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadInteger, testing::Values(
+    IntegerCase{nullptr, 77}, IntegerCase{"", 77}, IntegerCase{"   ", 77},
+    IntegerCase{"3306", 3306}, IntegerCase{"  3307  ", 3307}, IntegerCase{"\"3308\"", 3308}, IntegerCase{"007", 7},
+    IntegerCase{"-12", -12}, IntegerCase{"+12", 12}, IntegerCase{"-0", 0},
+    IntegerCase{"2147483647", 2147483647}, IntegerCase{"-2147483648", -2147483647 - 1},
+    IntegerCase{"2147483648", 77}, IntegerCase{"-2147483649", 77}, IntegerCase{"99999999999999999999", 77},
+    IntegerCase{"0x1F", 31}, IntegerCase{"0X1f", 31}, IntegerCase{"0x0000000000FF", 255},
+    IntegerCase{"0x7FFFFFFF", 2147483647}, IntegerCase{"0xFFFFFFFF", -1}, IntegerCase{"0x100000000", 77},
+    IntegerCase{"0x", 77}, IntegerCase{"0xG", 77}, IntegerCase{"-0x10", 77}, IntegerCase{"$10", 77},
+    IntegerCase{"12a", 77}, IntegerCase{"1 2", 77}, IntegerCase{"1e3", 77}, IntegerCase{"3.0", 77}, IntegerCase{"+", 77},
+    IntegerCase{"--1", 77}, IntegerCase{"\xEF\xBC\x91\xEF\xBC\x92", 77} /* full-width digits */, IntegerCase{"\xD9\xA1", 77} /* Arabic-Indic one */
+));
+
+TEST(FormStorage, ReadStringInTheSelectedOrDefaultSection)
+{
+    TestFolder dir;
+    dir.put("[TForm1]\nHotkey=49227\nEmpty=\n[LogOn]\nIP= db.example \nEmpty=set\n");
+    FormStorage fs = storageIn(dir);
+
+    EXPECT_EQ(fs.ReadString(QStringLiteral("Hotkey"), QStringLiteral("0")), QStringLiteral("49227"));
+    EXPECT_EQ(fs.ReadString(QStringLiteral("Empty"), QStringLiteral("dflt")), QString()) << "present but empty";
+    EXPECT_EQ(fs.ReadString(QStringLiteral("IP"), QStringLiteral("dflt")), QStringLiteral("dflt")) << "IP is not in TForm1";
+
+    fs.setIniSection(QStringLiteral("logon"));
+    EXPECT_EQ(fs.ReadString(QStringLiteral("ip"), QStringLiteral("dflt")), QStringLiteral("db.example"));
+    EXPECT_EQ(fs.ReadString(QStringLiteral("Password"), QString()), QString());
+    fs.setIniSection(QString());
+    EXPECT_EQ(fs.ReadInteger(QStringLiteral("Hotkey"), 0), 49227);
+}
+
+TEST(FormStorage, WriteIntegerGoesToTheFileAtOnce)
+{
+    TestFolder dir;
+    dir.put("[TForm4]\nEdit1_Text=12345678\n");
+    QString target = dir.path();
+    FormStorage fs([&target] { return target; }, QStringLiteral("TForm1"));
+
+    fs.WriteInteger(QStringLiteral("Hotkey"), 49231);
+    EXPECT_EQ(dir.bytes(), QByteArray("[TForm4]\nEdit1_Text=12345678\n[TForm1]\nHotkey=49231\n"));
+    fs.WriteInteger(QStringLiteral("Hotkey"), -5);
+    EXPECT_EQ(fs.ReadInteger(QStringLiteral("Hotkey"), 0), -5);
+
+    // The path is asked at every access: the file follows the running executable.
+    target = dir.path(QStringLiteral("other.INI"));
+    fs.setIniSection(QStringLiteral("TForm4"));
+    EXPECT_EQ(fs.ReadString(QStringLiteral("Edit1_Text"), QStringLiteral("none")), QStringLiteral("none"));
+    fs.WriteInteger(QStringLiteral("RadioGroup3_ItemIndex"), 2);
+    EXPECT_EQ(dir.bytes(QStringLiteral("other.INI")), QByteArray("[TForm4]\nRadioGroup3_ItemIndex=2\n"));
+}
+
+TEST(FormStorage, RefusedWriteThrows)
+{
+    TestFolder dir;
+    dir.put(QStringLiteral("file"), "x");
+    const QString path = dir.path(QStringLiteral("file/mirvaklon.INI"));
+    FormStorage fs([path] { return path; }, QStringLiteral("TForm1"));
+    try {
+        fs.WriteInteger(QStringLiteral("Hotkey"), 1);
+        FAIL() << "no error";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path);
+    }
+}
