@@ -20,11 +20,11 @@ QString keyName(int virtualKey);
 std::uint16_t toCode(const QString &text);
 
 // The text FormKeyDown builds for a key press: "Shift+", "Ctrl+", "Alt+" in this order, then the
-// character whose code equals the virtual-key code. Empty optional when the code is below 32 or
-// above 126 (the press is passed over).
+// character whose code equals the virtual-key code. False, and out untouched, when the code is
+// below 32 or above 126 (the press is passed over).
 struct Recorded {
     QString text;          // e.g. "Ctrl+Alt+K"
-    std::uint16_t code;    // toCode(text)
+    std::uint16_t code = 0;  // toCode(text)
 };
 bool record(int virtualKey, bool shift, bool ctrl, bool alt, Recorded &out);
 
