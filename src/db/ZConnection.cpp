@@ -1,0 +1,123 @@
+#include "ZConnection.h"
+
+#include "ClientText.h"
+#include "ZQuery.h"
+#include "core/AppError.h"
+#include "core/Cp1250.h"
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <utility>
+
+ZConnection::~ZConnection()
+{
+    disconnect();
+    // Queries that outlive their connection fail cleanly instead of touching freed memory.
+    for (ZQuery *query : queries_)
+        query->connection_ = nullptr;
+}
+
+void ZConnection::requireDisconnected() const
+{
+    if (mysql_)
+        throw AppError(QStringLiteral("Cannot change the coordinates of a connected database connection"));
+}
+
+void ZConnection::setHostName(const QString &host)
+{
+    requireDisconnected();
+    host_ = host;
+}
+
+void ZConnection::setPort(int port)
+{
+    requireDisconnected();
+    port_ = port;
+}
+
+void ZConnection::setDatabase(const QString &database)
+{
+    requireDisconnected();
+    database_ = database;
+}
+
+void ZConnection::setUser(const QString &user)
+{
+    requireDisconnected();
+    user_ = user;
+}
+
+void ZConnection::setPassword(const QString &password)
+{
+    requireDisconnected();
+    password_ = password;
+}
+
+void ZConnection::setTimeouts(int connectSeconds, int readSeconds, int writeSeconds)
+{
+    requireDisconnected();
+    connectTimeout_ = connectSeconds;
+    readTimeout_ = readSeconds;
+    writeTimeout_ = writeSeconds;
+}
+
+void ZConnection::connect()
+{
+    if (mysql_)
+        return;
+    MYSQL *mysql = mysql_init(nullptr);
+    if (!mysql)
+        throw AppError(QStringLiteral("Out of memory"));
+
+    // "localhost" would otherwise mean the local socket.
+    unsigned int protocol = MYSQL_PROTOCOL_TCP;
+    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    // Without these the client waits as long as the system's TCP timeouts allow.
+    unsigned int connectTimeout = unsigned(connectTimeout_);
+    unsigned int readTimeout = unsigned(readTimeout_);
+    unsigned int writeTimeout = unsigned(writeTimeout_);
+    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "cp1250");
+    // A server must not be able to ask us for a local file.
+    unsigned int localInfile = 0;
+    mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+
+    const QByteArray host = host_.toUtf8();
+    const QByteArray user = Cp1250::encode(user_);
+    QByteArray password = Cp1250::encode(password_);
+    const QByteArray database = Cp1250::encode(database_);
+    MYSQL *connected = mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
+                                          database.isEmpty() ? nullptr : database.constData(),
+                                          unsigned(port_), nullptr, 0);
+    password.fill('\0');
+    if (!connected) {
+        const QString message = clientText(mysql_error(mysql));
+        mysql_close(mysql);
+        throw AppError(message);
+    }
+    mysql_ = mysql;
+}
+
+void ZConnection::disconnect()
+{
+    if (!mysql_)
+        return;
+    // Closing the client first detaches the open statements, so closing the queries afterwards
+    // frees them without draining unread rows from a server that may be dead or hung.
+    mysql_close(std::exchange(mysql_, nullptr));
+    for (ZQuery *query : queries_)
+        query->close();
+}
+
+void ZConnection::attach(ZQuery *query)
+{
+    queries_.push_back(query);
+}
+
+void ZConnection::detach(ZQuery *query)
+{
+    queries_.erase(std::remove(queries_.begin(), queries_.end(), query), queries_.end());
+}

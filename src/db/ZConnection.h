@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class ZQuery;
+struct st_mysql;
+
+// ZConnection1: one MariaDB/MySQL client connection, read only.
+//
+// The coordinates (host, port, database, user, password) are set while disconnected; the first
+// query opened on the connection connects it, and disconnect() closes it together with every
+// query still open on it. Always TCP, "localhost" included, in the cp1250 character set: every
+// text crosses the connection through core/Cp1250.h. No option files are read and the server
+// may not ask for local files.
+//
+// The password is only handed to the client library when connecting: there is no getter, and
+// no message made here contains it. Errors are AppError carrying the client's message.
+class ZConnection {
+public:
+    // Bounds on waiting for the server, in seconds. A server that accepts the TCP connection and
+    // never answers fails connect() after kConnectTimeout; one that stops answering during a
+    // statement fails it after kReadTimeout, one that stops reading after kWriteTimeout.
+    static constexpr int kConnectTimeout = 5;
+    static constexpr int kReadTimeout = 30;
+    static constexpr int kWriteTimeout = 30;
+
+    ZConnection() = default;
+    ~ZConnection();
+    ZConnection(const ZConnection &) = delete;
+    ZConnection &operator=(const ZConnection &) = delete;
+
+    // Only while disconnected; changing a live connection is a programming error (AppError).
+    void setHostName(const QString &host);
+    void setPort(int port);
+    void setDatabase(const QString &database);
+    void setUser(const QString &user);
+    void setPassword(const QString &password);
+    // The bounds above are the defaults; tests shorten them.
+    void setTimeouts(int connectSeconds, int readSeconds, int writeSeconds);
+
+    const QString &hostName() const { return host_; }
+    int port() const { return port_; }
+    const QString &database() const { return database_; }
+    const QString &user() const { return user_; }
+
+    bool connected() const { return mysql_ != nullptr; }
+    // Does nothing when connected.
+    void connect();
+    // Closes every open query on the connection, then the connection. Does nothing when
+    // disconnected. Never waits for the server, even a dead or hung one.
+    void disconnect();
+
+private:
+    friend class ZQuery;
+    st_mysql *handle() const { return mysql_; }
+    void attach(ZQuery *query);
+    void detach(ZQuery *query);
+    void requireDisconnected() const;
+
+    st_mysql *mysql_ = nullptr;
+    std::vector<ZQuery *> queries_;
+    QString host_;
+    int port_ = 0;
+    QString database_;
+    QString user_;
+    QString password_;
+    int connectTimeout_ = kConnectTimeout;
+    int readTimeout_ = kReadTimeout;
+    int writeTimeout_ = kWriteTimeout;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+class ZConnection;
+
+// A statement on a ZConnection, read as rows of texts and blobs.
+//
+// The statement text is given while the query is closed and stays ASCII; every value goes in
+// through setParams() as a bound text parameter, never into the text. open() connects the
+// connection when it is disconnected, runs the statement and makes the first row current.
+//
+// A result that holds a binary blob column is read from the server row by row, and a blob is
+// handed out in chunks by streamBlob(); until such a query is closed, the connection serves no
+// other statement. Any other result is taken whole when opened, so it blocks nothing.
+//
+// NULL reads as empty text (isNull() tells them apart). Errors are AppError carrying the
+// client's message. A query must not outlive its connection's use; the connection's
+// disconnect() closes it.
+class ZQuery {
+public:
+    // Largest piece of a blob handed to a sink at once.
+    static constexpr std::size_t kBlobChunk = 256 * 1024;
+    // Receives a blob piece by piece, in order; may throw to abort the transfer.
+    using BlobSink = std::function<void(const char *data, std::size_t size)>;
+
+    explicit ZQuery(ZConnection &connection);
+    ~ZQuery();
+    ZQuery(const ZQuery &) = delete;
+    ZQuery &operator=(const ZQuery &) = delete;
+
+    // Only while closed (AppError otherwise). setSQL() keeps the parameters.
+    void setSQL(const QString &sql);
+    void setParams(const QStringList &params);
+    const QString &sql() const { return sql_; }
+
+    // Does nothing when already open. On an error the query stays closed.
+    void open();
+    // Frees the statement and its unread rows. Does nothing when closed.
+    void close();
+    bool isOpen() const;
+
+    // No rows at all (a closed query is empty too).
+    bool isEmpty() const;
+    // No current row: an empty result, or next() went past the last row.
+    bool eof() const;
+    // Makes the following row current; false when there is none.
+    bool next();
+
+    int fieldCount() const;
+    // Column names compare as the server does, without regard to case; AppError when absent.
+    int fieldIndex(const char *name) const;
+
+    // Reading needs a current row (AppError otherwise).
+    bool isNull(int column) const;
+    bool isNull(const char *name) const { return isNull(fieldIndex(name)); }
+    QString asText(int column) const;
+    QString asText(const char *name) const { return asText(fieldIndex(name)); }
+    // Hands the column's bytes to the sink in chunks of at most kBlobChunk; NULL and empty
+    // values make no call.
+    void streamBlob(int column, const BlobSink &sink) const;
+    void streamBlob(const char *name, const BlobSink &sink) const { streamBlob(fieldIndex(name), sink); }
+
+private:
+    friend class ZConnection;
+    struct State;
+    void requireClosed() const;
+    const State &current(int column) const;
+
+    ZConnection *connection_;
+    QString sql_;
+    QStringList params_;
+    std::unique_ptr<State> state_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "MariaDbServer.h"
+
+#include <memory>
+
+namespace mvtest {
+
+// Two seeded servers, as the routing meets them:
+//  - directory(): the directory database `brinol` and Firma A's database;
+//  - second(): Firma B's database, on another port.
+// Both companies hold the same documents and partners (tests/data/company.sql); their PDFs
+// name their company. SeedData.h names what is where. The `firmy` rows point at these ports
+// and at deadPort(), a port nothing listened on when the fixture started.
+class Fixture {
+public:
+    // bigBlob adds the 50 MiB document to Firma A (about a second more).
+    explicit Fixture(bool bigBlob = false);
+
+    MariaDbServer &directory() { return *directory_; }
+    MariaDbServer &second() { return *second_; }
+    int deadPort() const { return deadPort_; }
+
+private:
+    std::unique_ptr<MariaDbServer> directory_;
+    std::unique_ptr<MariaDbServer> second_;
+    int deadPort_ = 0;
+};
+
+} // namespace mvtest
