@@ -72,14 +72,20 @@ std::string findProgram(const std::vector<std::string> &candidates)
     throw std::runtime_error("MariaDB program not found: " + candidates.front());
 }
 
+std::string serverProgram()
+{
+    return findProgram({"/usr/sbin/mariadbd", "mariadbd", "/usr/sbin/mysqld", "mysqld"});
+}
+
 // Starts argv with stdout and stderr appended to log; the child dies with the test process.
-pid_t spawn(const std::vector<std::string> &argv, const fs::path &log)
+pid_t spawn(const std::vector<std::string> &argv, const fs::path &log, const fs::path &input = "/dev/null")
 {
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     const std::string logPath = log.string();
+    const std::string inputPath = input.string();
     const pid_t parent = getpid();
 
     const pid_t pid = fork();
@@ -90,7 +96,7 @@ pid_t spawn(const std::vector<std::string> &argv, const fs::path &log)
         if (getppid() != parent)
             _exit(127);
         const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(inputPath.c_str(), O_RDONLY);
         if (out >= 0) {
             dup2(out, STDOUT_FILENO);
             dup2(out, STDERR_FILENO);
@@ -127,13 +133,16 @@ private:
     int fd_;
 };
 
-// The system tables, made once and copied for every server; "complete" marks a finished one.
+// Marks a finished template; a new name when the recipe below changes.
+const char *const kTemplateDone = "complete-2";
+
+// The system tables, made once and copied for every server.
 fs::path templateFolder()
 {
     const fs::path root = tmpRoot();
     const fs::path folder = root / "mariadb-template";
     FileLock lock(root / "mariadb-template.lock");
-    if (fs::exists(folder / "complete"))
+    if (fs::exists(folder / kTemplateDone))
         return folder;
 
     fs::remove_all(folder);
@@ -147,10 +156,20 @@ fs::path templateFolder()
         "--skip-name-resolve", "--user=root", "--datadir=" + staging.string(),
     };
     argv.insert(argv.end(), kInnoDb.begin(), kInnoDb.end());
-    const int status = waitExit(spawn(argv, log));
+    int status = waitExit(spawn(argv, log));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("mariadb-install-db failed:\n" + tail(readFile(log)));
-    std::ofstream(staging / "complete") << "ok\n";
+
+    // Root only over the socket: no root login over TCP, no anonymous users.
+    const fs::path sql = root / "mariadb-template.sql";
+    std::ofstream(sql) << "DELETE FROM mysql.global_priv WHERE user = '' OR (user = 'root' AND host <> 'localhost');\n";
+    argv = {serverProgram(), "--no-defaults",
+            "--bootstrap", "--user=root", "--datadir=" + staging.string()};
+    argv.insert(argv.end(), kInnoDb.begin(), kInnoDb.end());
+    status = waitExit(spawn(argv, log, sql));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("mariadbd --bootstrap failed:\n" + tail(readFile(log)));
+    std::ofstream(staging / kTemplateDone) << "ok\n";
     fs::rename(staging, folder);
     return folder;
 }
@@ -171,7 +190,7 @@ MariaDbServer::MariaDbServer()
         throw std::runtime_error("cannot create a folder under " + tmpRoot().string());
     folder_ = pattern;
     fs::copy(source, folder_ / "data", fs::copy_options::recursive);
-    fs::remove(folder_ / "data" / "complete");
+    fs::remove(folder_ / "data" / kTemplateDone);
     socket_ = (folder_ / "mysqld.sock").string();
     if (socket_.size() >= sizeof(sockaddr_un{}.sun_path)) {
         std::string dir = "/tmp/mv-sock-XXXXXX";
@@ -198,7 +217,7 @@ MariaDbServer::~MariaDbServer()
 
 void MariaDbServer::start()
 {
-    const std::string program = findProgram({"/usr/sbin/mariadbd", "mariadbd", "/usr/sbin/mysqld", "mysqld"});
+    const std::string program = serverProgram();
     const fs::path log = folder_ / "server.log";
     // Another process may take the free port before the server binds it: try another one.
     for (int attempt = 0; attempt < 5; ++attempt) {
