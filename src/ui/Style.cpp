@@ -26,8 +26,6 @@ struct Look {
     QString sheet;
 };
 
-// A look is applied whole or not at all: loadLook() finds every reason to refuse it (thrown as
-// AppError) before anything changes.
 QByteArray readResource(const QString &path)
 {
     QFile file(path);
@@ -64,6 +62,8 @@ void setColours(QPalette &palette, QPalette::ColorGroup group, const QJsonObject
     }
 }
 
+// A look is applied whole or not at all: loadLook() finds every reason to refuse it (thrown as
+// AppError) before anything changes.
 Look loadLook(const QString &name)
 {
     const QString stem = QStringLiteral(":/styles/") + name;
