@@ -120,7 +120,7 @@ int waitExit(pid_t pid)
 // Holds an exclusive lock on a file for as long as it lives.
 class FileLock {
 public:
-    explicit FileLock(const fs::path &path) : fd_(open(path.c_str(), O_RDWR | O_CREAT, 0644))
+    explicit FileLock(const fs::path &path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
     {
         if (fd_ < 0 || flock(fd_, LOCK_EX) != 0)
             throw std::runtime_error("cannot lock " + path.string());
@@ -134,7 +134,7 @@ private:
 };
 
 // Marks a finished template; a new name when the recipe below changes.
-const char *const kTemplateDone = "complete-2";
+const char *const kTemplateDone = "complete-3";
 
 // The system tables, made once and copied for every server.
 fs::path templateFolder()
@@ -162,7 +162,8 @@ fs::path templateFolder()
 
     // Root only over the socket: no root login over TCP, no anonymous users.
     const fs::path sql = root / "mariadb-template.sql";
-    std::ofstream(sql) << "DELETE FROM mysql.global_priv WHERE user = '' OR (user = 'root' AND host <> 'localhost');\n";
+    std::ofstream(sql) << "DELETE FROM mysql.global_priv WHERE user = '' OR (user = 'root' AND host <> 'localhost');\n"
+                          "DELETE FROM mysql.proxies_priv WHERE host <> 'localhost';\n";
     argv = {serverProgram(), "--no-defaults",
             "--bootstrap", "--user=root", "--datadir=" + staging.string()};
     argv.insert(argv.end(), kInnoDb.begin(), kInnoDb.end());
@@ -172,6 +173,26 @@ fs::path templateFolder()
     std::ofstream(staging / kTemplateDone) << "ok\n";
     fs::rename(staging, folder);
     return folder;
+}
+
+// Every server folder holds this file locked while its test process lives.
+const char *const kOwnerLock = "owner.lock";
+
+// Folders of test processes that died without cleaning up (a crash, a ctest timeout).
+void removeAbandonedFolders(const fs::path &root)
+{
+    std::error_code error;
+    for (const fs::directory_entry &entry : fs::directory_iterator(root, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("mariadb-", 0) != 0 || name.rfind("mariadb-template", 0) == 0)
+            continue;
+        const int fd = open((entry.path() / kOwnerLock).c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            continue;  // just made by another process, or not ours
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            fs::remove_all(entry.path(), error);
+        close(fd);
+    }
 }
 
 bool portInUse(const std::string &log)
@@ -185,10 +206,14 @@ bool portInUse(const std::string &log)
 MariaDbServer::MariaDbServer()
 {
     const fs::path source = templateFolder();
+    removeAbandonedFolders(tmpRoot());
     std::string pattern = (tmpRoot() / "mariadb-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a folder under " + tmpRoot().string());
     folder_ = pattern;
+    ownerLock_ = open((folder_ / kOwnerLock).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (ownerLock_ < 0 || flock(ownerLock_, LOCK_EX) != 0)
+        throw std::runtime_error("cannot lock " + folder_.string());
     fs::copy(source, folder_ / "data", fs::copy_options::recursive);
     fs::remove(folder_ / "data" / kTemplateDone);
     socket_ = (folder_ / "mysqld.sock").string();
@@ -202,6 +227,7 @@ MariaDbServer::MariaDbServer()
         start();
     } catch (...) {
         fs::remove_all(folder_);
+        close(ownerLock_);
         throw;
     }
 }
@@ -213,6 +239,7 @@ MariaDbServer::~MariaDbServer()
     if (fs::path(socket_).parent_path() != folder_)
         fs::remove_all(fs::path(socket_).parent_path(), ignored);
     fs::remove_all(folder_, ignored);
+    close(ownerLock_);
 }
 
 void MariaDbServer::start()

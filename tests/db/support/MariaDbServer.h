@@ -11,6 +11,7 @@ namespace mvtest {
 // A throw-away MariaDB server for tests: its own folder under the build tree, loopback only,
 // a free port, run as a child process and removed with its folder when destroyed.
 //
+// Folders left by test processes that died are removed when the next server starts.
 // The system tables are made once per build tree (a template folder, reused while complete)
 // and copied for each server, so a server is ready in a fraction of a second. Root has no
 // password and reaches the server only over its socket, which is what exec() uses.
@@ -55,6 +56,7 @@ private:
     std::string socket_;
     int port_ = 0;
     pid_t pid_ = -1;
+    int ownerLock_ = -1;
     st_mysql *root_ = nullptr;
 };
 
