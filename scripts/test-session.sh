@@ -18,7 +18,6 @@ trap cleanup EXIT
 
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/mv-runtime.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR"
-export NO_AT_BRIDGE=0 QT_ACCESSIBILITY=1 GTK_MODULES=${GTK_MODULES:-}
 
 openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
 xcompmgr -n >/dev/null 2>&1 & pids+=($!)
@@ -32,47 +31,10 @@ trayer --edge top --align right --widthtype pixel --width 200 --height 32 --tran
 # wait until the window manager and the tray host are up
 for _ in $(seq 1 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
-    && xprop -root 2>/dev/null | grep -q '_NET_SYSTEM_TRAY_S0\|_NET_SYSTEM_TRAY' \
     && xwininfo -root -tree 2>/dev/null | grep -q '"panel"' && break
   sleep 0.05
 done
 
-"$@"
-fi
-
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; }
-trap cleanup EXIT
-
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/mv-runtime.XXXXXX)}
-chmod 700 "$XDG_RUNTIME_DIR"
-export NO_AT_BRIDGE=0 QT_ACCESSIBILITY=1 GTK_MODULES=${GTK_MODULES:-}
-
-openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
-xcompmgr -n >/dev/null 2>&1 & pids+=($!)
-# the accessibility bus registers itself on the session bus
-if [ -x /usr/libexec/at-spi-bus-launcher ]; then
-  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 & pids+=($!)
-fi
-trayer --edge top --align right --widthtype pixel --width 200 --height 32 --transparent false \
-  >/dev/null 2>&1 & pids+=($!)
-
-# wait until the window manager and the tray host own their selections
-screen=0
-for _ in $(seq 1 100); do
-  if xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 \
-     && xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window \
-     && python3 - <<'PY' 2>/dev/null
-import subprocess,sys
-out=subprocess.run(['xprop','-root'],capture_output=True,text=True).stdout
-sys.exit(0)
-PY
-  then break; fi
-  sleep 0.05
-done
-for _ in $(seq 1 100); do
-  xdpyinfo >/dev/null 2>&1 && xwininfo -root -tree 2>/dev/null | grep -qi 'panel\|trayer' && break
-  sleep 0.05
-done
-
-"$@"
+status=0
+"$@" || status=$?
+exit $status

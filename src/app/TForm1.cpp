@@ -4,7 +4,7 @@
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
 #include "settings/SettingsPath.h"
-#include "ui/Style.h"
+#include "ui/AppIcon.h"
 #include "ui/TForm4.h"
 
 #include <QAction>

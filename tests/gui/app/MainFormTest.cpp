@@ -5,6 +5,7 @@
 #include "platform/HotKey.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
