@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <ostream>
 #include <X11/keysym.h>
@@ -128,7 +129,10 @@ class FromEvent : public ::testing::TestWithParam<EventCase> {};
 TEST_P(FromEvent, VirtualKey)
 {
     const EventCase &c = GetParam();
-    const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.keycode, c.keysym, 0);
+    // An own device: Qt's default keyboard, made on demand without an application, is never freed.
+    const QInputDevice keyboard(QStringLiteral("keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+    const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.keycode, c.keysym, 0, QString(),
+                          false, 1, &keyboard);
     EXPECT_EQ(virtualKeyOf(event), c.vk) << c.what;
 }
 
@@ -151,10 +155,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FromEvent, ::testing::Values(
     EventCase{"Right Ctrl", Qt::Key_Control, Qt::ControlModifier, 105, XK_Control_R, 17},
     EventCase{"AltGr", Qt::Key_AltGr, kNone, 108, XK_ISO_Level3_Shift, 18},
     // Czech layout: the digit row types accented letters unshifted, yet is the digit row.
-    EventCase{"Czech 2 (ě)", 0x11A, kNone, 11, XK_ecaron, 50},
-    EventCase{"Czech 0 (é)", Qt::Key_Eacute, kNone, 19, XK_eacute, 48},
+    EventCase{"Czech 2 (e caron)", 0x11A, kNone, 11, XK_ecaron, 50},
+    EventCase{"Czech 0 (e acute)", Qt::Key_Eacute, kNone, 19, XK_eacute, 48},
     EventCase{"Czech Shift+2", Qt::Key_2, kShift, 11, XK_2, 50},
-    EventCase{"Czech ú", Qt::Key_Uacute, kNone, 34, XK_uacute, 0xDB},
+    EventCase{"Czech u acute", Qt::Key_Uacute, kNone, 34, XK_uacute, 0xDB},
     EventCase{"Czech dead acute", Qt::Key_Dead_Acute, kNone, 21, XK_dead_acute, 0xBB},
     EventCase{"Czech z (US y position)", Qt::Key_Z, kNone, 29, XK_z, 90},
     // Without native data (a synthesized event) the Qt key decides.
