@@ -26,8 +26,11 @@ constexpr int kButtonBottomGap = kClientHeight - (424 + 35);
 
 QFont formFont(int pixelSize, bool bold = false)
 {
-    // Tahoma is seldom installed on Linux; font matching then picks the nearest sans face.
-    QFont f(QStringLiteral("Tahoma"));
+    // Tahoma is seldom installed on Linux; the texts were fitted to it, so a face of similar width
+    // comes next, then whatever sans face the system has.
+    QFont f;
+    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                   QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixelSize);
     f.setBold(bold);

@@ -264,6 +264,10 @@ TEST_F(SettingsDialog, FocusOrderAndPlaceOnTheScreen)
                                        form->RadioGroup2, form->RadioGroup3, form->JvTransparentButton1,
                                        form->CheckBox4, form->Edit1, form->CheckBox5, form->CheckBox1};
     whileOpen([&] {
+        // For a person to look at.
+        QDir(MV_BINARY_DIR).mkpath("screenshots");
+        form->grab().save(QStringLiteral(MV_BINARY_DIR "/screenshots/settings-dialog.png"));
+
         const QRect screen = form->screen()->geometry();
         const QPoint offset = form->frameGeometry().center() - screen.center();
         EXPECT_LE(offset.manhattanLength(), 40) << offset.x() << "," << offset.y();
