@@ -1,0 +1,180 @@
+"""What a user does and sees on the test session's desktop: the program started from a throw-away
+program folder, its tray icon, its tray menu (read through the accessibility bus), its windows,
+the clipboard and the keyboard."""
+import ctypes
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import gi
+
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi, GLib  # noqa: E402
+
+PROGRAM_DIR = os.environ['MV_PROGRAM_DIR']
+
+
+def wait_until(condition, timeout=5.0, step=0.05):
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            return value
+        pump(step)
+
+
+def pump(seconds):
+    """Lets the accessibility events in while waiting."""
+    ctx = GLib.MainContext.default()
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        while ctx.iteration(False):
+            pass
+        time.sleep(0.01)
+
+
+def xdotool(*args, check=True):
+    return subprocess.run(['xdotool', *args], capture_output=True, text=True, check=check)
+
+
+def windows_named(name):
+    r = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^' + name + '$'],
+                       capture_output=True, text=True)
+    return [w for w in r.stdout.split()]
+
+
+def copy_text(text):
+    subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True)
+
+
+def copy_image(path):
+    subprocess.run(['xclip', '-selection', 'clipboard', '-t', 'image/png', '-i', path], check=True)
+
+
+class ProgramFolder:
+    """A copy of the built program folder in a temporary place, as a user unpacks it."""
+
+    def __init__(self, ini=None):
+        self.path = tempfile.mkdtemp(prefix='mirvaklon-e2e-')
+        for name in ('mirvaklon', 'mirvaklon.pdf', 'index.html'):
+            shutil.copy2(os.path.join(PROGRAM_DIR, name), self.path)
+        self.ini = os.path.join(self.path, 'mirvaklon.INI')
+        if ini is not None:
+            with open(self.ini, 'w', encoding='utf-8') as f:
+                f.write(ini)
+        self.process = None
+
+    def start(self):
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
+        self.process = subprocess.Popen([os.path.join(self.path, 'mirvaklon')], env=env)
+        return self.process
+
+    def run_again(self, timeout=5):
+        """A second start of the same executable; its exit code."""
+        return subprocess.run([os.path.join(self.path, 'mirvaklon')], timeout=timeout).returncode
+
+    def read_ini(self):
+        try:
+            with open(self.ini, encoding='utf-8') as f:
+                return f.read()
+        except FileNotFoundError:
+            return None
+
+    def stop(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def _tree(window='-root'):
+    args = ['xwininfo', '-tree'] + (['-root'] if window == '-root' else ['-id', window])
+    return subprocess.run(args, capture_output=True, text=True).stdout.splitlines()
+
+
+def tray_icons():
+    """Geometry (x, y, w, h) of every icon of our program that the tray host has embedded."""
+    panels = [line.split()[0] for line in _tree() if '("panel" "trayer")' in line]
+    icons = []
+    for panel in panels:
+        for line in _tree(panel):
+            line = line.strip()
+            if '("mirvaklon" "mirvaklon")' in line:
+                # e.g. 0x800006 "mirvaklon": ("mirvaklon" "mirvaklon")  22x30+0+0  +1257+1
+                parts = line.split()
+                w, h = (int(v) for v in parts[-2].split('+')[0].split('x'))
+                ax, ay = (int(v) for v in parts[-1].lstrip('+').split('+'))
+                icons.append((ax, ay, w, h))
+    return icons
+
+
+class MenuReader:
+    """Reads a pop-up menu through the accessibility bus: the item that gets the focus leads to
+    its menu, whose items give their captions and enabled states."""
+
+    def __init__(self):
+        self.focused = []
+        self.listener = Atspi.EventListener.new(self._on_event)
+        self.listener.register('object:state-changed:focused')
+
+    def _on_event(self, event):
+        try:
+            if event.detail1 == 1 and event.source.get_role_name() == 'menu item':
+                self.focused.append(event.source)
+        except GLib.Error:
+            pass  # an object that went away meanwhile
+
+    def open_tray_menu(self, icon):
+        x, y, w, h = icon
+        self.focused.clear()
+        xdotool('mousemove', str(x + w // 2), str(y + h // 2), 'click', '3')
+        pump(0.3)
+        xdotool('key', 'Down')
+        return wait_until(lambda: self.focused, timeout=5)
+
+    def items(self):
+        """[(caption, enabled)] of the open menu, top to bottom, separators left out."""
+        menu = self.focused[-1].get_parent()
+        result = []
+        for i in range(menu.get_child_count()):
+            child = menu.get_child_at_index(i)
+            if child.get_role_name() != 'menu item':
+                continue
+            enabled = child.get_state_set().contains(Atspi.StateType.ENABLED)
+            result.append((child.get_name(), enabled))
+        return result
+
+    def close(self):
+        xdotool('key', 'Escape')
+        pump(0.2)
+
+
+class KeyGrabber:
+    """Another X client that holds a key combination, as another program may."""
+
+    ControlMask = 1 << 2
+    Mod1Mask = 1 << 3
+
+    def __init__(self, keysym_name, modifiers):
+        self.x = ctypes.CDLL('libX11.so.6')
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XStringToKeysym.restype = ctypes.c_ulong
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong,
+                                    ctypes.c_int, ctypes.c_int, ctypes.c_int]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x.XOpenDisplay(None)
+        root = self.x.XDefaultRootWindow(self.display)
+        keycode = self.x.XKeysymToKeycode(self.display, self.x.XStringToKeysym(keysym_name.encode()))
+        self.x.XGrabKey(self.display, keycode, modifiers, root, 1, 1, 1)
+        self.x.XSync(self.display, 0)
+
+    def release(self):
+        self.x.XCloseDisplay(self.display)

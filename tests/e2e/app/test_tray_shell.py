@@ -1,0 +1,123 @@
+"""The built program as a user meets it: start, tray icon and menu, settings at first start,
+clipboard and hot key, exit, single instance."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import (KeyGrabber, MenuReader, ProgramFolder, copy_image, copy_text, pump,  # noqa: E402
+                     tray_icons, wait_until, windows_named, xdotool)
+
+CONFIGURED = '[TForm4]\nEdit1_Text=12345679\nCheckBox2_Checked=True\nRadioGroup3_ItemIndex=1\n'
+SETTINGS_TITLE = 'TarVel náhledy - nastavení'
+
+
+class TrayShell(unittest.TestCase):
+    def setUp(self):
+        self.folders = []
+        self.menu = MenuReader()
+
+    def tearDown(self):
+        for f in self.folders:
+            f.stop()
+        # the tray host lets go of the icons of ended programs
+        wait_until(lambda: not tray_icons(), timeout=5)
+
+    def folder(self, ini=None):
+        f = ProgramFolder(ini)
+        self.folders.append(f)
+        return f
+
+    def started(self, ini=CONFIGURED):
+        f = self.folder(ini)
+        f.start()
+        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10), 'tray icon did not appear')
+        return f
+
+    def test_first_start_opens_the_settings_and_their_closing_writes_every_key(self):
+        f = self.folder()
+        f.start()
+        dialog = wait_until(lambda: windows_named(SETTINGS_TITLE), timeout=10)
+        self.assertTrue(dialog, 'the settings dialog did not open at the first start')
+        self.assertEqual(len(tray_icons()), 1)
+        self.assertIsNone(f.read_ini())
+        xdotool('mousemove', '--window', dialog[0], '120', '17', 'click', '1')
+        xdotool('type', '--delay', '20', '87654321')
+        xdotool('windowactivate', '--sync', dialog[0])
+        xdotool('key', 'alt+F4')
+        self.assertTrue(wait_until(lambda: not windows_named(SETTINGS_TITLE)), 'the dialog did not close')
+        ini = wait_until(f.read_ini)
+        self.assertIsNotNone(ini)
+        for key in ('FormVersion=0', 'CheckBox1_Checked=False', 'CheckBox2_Checked=True', 'CheckBox3_Checked=False',
+                    'RadioGroup1_ItemIndex=1', 'RadioGroup2_ItemIndex=1', 'RadioGroup3_ItemIndex=1',
+                    'CheckBox4_Checked=False', 'Edit1_Text=87654321', 'CheckBox5_Checked=False',
+                    '[TForm4.RadioGroup3_Items]', 'Count=3', 'Item0=CTRL+ALT+O', 'Item1=CTRL+C (schránka)',
+                    'Item2=vlastní'):
+            self.assertIn(key, ini)
+        self.assertIsNone(f.process.poll(), 'the program ended after the dialog closed')
+
+    def test_second_start_ends_at_once_and_a_copy_elsewhere_runs_on_its_own(self):
+        f = self.started()
+        began = time.monotonic()
+        self.assertEqual(f.run_again(), 0)
+        self.assertLess(time.monotonic() - began, 3)
+        self.assertIsNone(f.process.poll())
+        self.assertEqual(len(tray_icons()), 1)
+
+        other = self.folder(CONFIGURED)
+        other.start()
+        self.assertTrue(wait_until(lambda: len(tray_icons()) == 2, timeout=10))
+        self.assertIsNone(other.process.poll())
+
+        # A crashed instance leaves nothing behind that blocks the next start.
+        f.process.kill()
+        f.process.wait()
+        f.start()
+        self.assertTrue(wait_until(lambda: len(tray_icons()) == 2, timeout=10))
+        self.assertIsNone(f.process.poll())
+
+    def test_tray_menu_lists_its_items_and_exit_stores_the_hot_key(self):
+        f = self.started()
+        self.assertTrue(self.menu.open_tray_menu(tray_icons()[0]), 'the tray menu did not open')
+        self.assertEqual(self.menu.items(), [
+            ('TarVel náhledy', True), ('vyhledat firmu', True), ('nastavení aplikace', True),
+            ('stručný popis', True), ('poslední: ', False), ('ukončit aplikaci', True)])
+        # From the first item up to the last one, chosen with the keyboard.
+        xdotool('key', 'Up', 'Return')
+        self.assertEqual(f.process.wait(timeout=10), 0)
+        self.assertIn('[TForm1]', f.read_ini())
+        self.assertIn('Hotkey=49231', f.read_ini())
+        self.assertEqual(tray_icons(), [])
+
+    def test_copied_text_reaches_the_resolver_trimmed_and_a_picture_does_not(self):
+        f = self.started()
+        copy_text(' 12345679\n')
+        pump(0.5)
+        self.assertTrue(self.menu.open_tray_menu(tray_icons()[0]))
+        self.assertIn(('poslední: 12345679', True), self.menu.items())
+        self.menu.close()
+
+        png = os.path.join(f.path, 'obrazek.png')
+        subprocess.run(['convert', '-size', '8x8', 'xc:red', png], check=True)
+        copy_image(png)
+        pump(0.5)
+        self.assertTrue(self.menu.open_tray_menu(tray_icons()[0]))
+        self.assertIn(('poslední: 12345679', True), self.menu.items())
+        self.menu.close()
+
+    def test_a_hot_key_held_by_another_program_is_not_granted_and_not_reported(self):
+        grabber = KeyGrabber('o', KeyGrabber.ControlMask | KeyGrabber.Mod1Mask)
+        try:
+            f = self.started(CONFIGURED.replace('RadioGroup3_ItemIndex=1', 'RadioGroup3_ItemIndex=0'))
+            pump(1.0)
+            self.assertEqual(windows_named('Mirvaklon'), [], 'an error box appeared')
+            self.assertIsNone(f.process.poll())
+        finally:
+            grabber.release()
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
