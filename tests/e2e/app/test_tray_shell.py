@@ -108,6 +108,16 @@ class TrayShell(unittest.TestCase):
         self.assertIn(('poslední: 12345679', True), self.menu.items())
         self.menu.close()
 
+    def test_the_icon_comes_back_when_the_tray_host_restarts(self):
+        f = self.started()
+        subprocess.run(['pkill', '-x', 'trayer'])
+        self.assertTrue(wait_until(lambda: not tray_icons(), timeout=5))
+        subprocess.Popen(['trayer', '--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '200',
+                          '--height', '32', '--transparent', 'false'],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10), 'the icon did not come back')
+        self.assertIsNone(f.process.poll())
+
     def test_a_hot_key_held_by_another_program_is_not_granted_and_not_reported(self):
         grabber = KeyGrabber('o', KeyGrabber.ControlMask | KeyGrabber.Mod1Mask)
         try:
