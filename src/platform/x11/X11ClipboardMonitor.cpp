@@ -83,15 +83,18 @@ void X11ClipboardMonitor::empty()
     QClipboard *board = clipboard();
     if (!board)
         throw AppError(QStringLiteral("Cannot open clipboard: no clipboard is available"));
-    emptying_ = true;
-    board->clear(QClipboard::Clipboard);   // drops what we offer ourselves
-    emptying_ = false;
-    giveUpForeignOwner();
+    if (board->ownsClipboard()) {
+        emptying_ = true;
+        board->clear(QClipboard::Clipboard);
+        emptying_ = false;
+    } else {
+        giveUpForeignOwner();
+    }
 }
 
-// QClipboard::clear() leaves another program's offer alone, so the selection is taken from its
-// owner here. CurrentTime, not Qt's last event time: the server ignores an ownership change
-// dated before the current owner's.
+// Another program's offer. QClipboard::clear() would date the change with the time of the last
+// event Qt has read, and the server ignores a change dated before the owner's own claim: text
+// copied just before our start would stay. CurrentTime always takes.
 void X11ClipboardMonitor::giveUpForeignOwner()
 {
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -1,0 +1,157 @@
+#include "QtSession.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+class QtSession : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            return;
+        // The X11 backends are under test; another platform plugin would leave them idle.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
+    }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "test_platform";
+    char *argv_[2] = {name_, nullptr};
+    std::unique_ptr<QGuiApplication> app_;
+};
+
+[[maybe_unused]] auto *const session = ::testing::AddGlobalTestEnvironment(new QtSession);
+
+} // namespace
+
+bool haveDisplay()
+{
+    return qGuiApp != nullptr;
+}
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void settle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+int run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForStarted(5000))
+        return -1;
+    // events go on meanwhile: the program may ask our clipboard or change our keyboard
+    if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, 15000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+Companion::Companion(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+    : process_(std::make_unique<QProcess>())
+{
+    process_->setProcessEnvironment(environment);
+    process_->setProcessChannelMode(QProcess::SeparateChannels);
+    process_->start(program, arguments);
+    process_->waitForStarted(5000);
+}
+
+Companion::~Companion()
+{
+    if (process_->state() != QProcess::NotRunning) {
+        process_->kill();
+        process_->waitForFinished(5000);
+    }
+}
+
+QString Companion::firstLine()
+{
+    if (!haveLine_) {
+        waitFor([&] { return process_->canReadLine() || process_->state() == QProcess::NotRunning; }, 10000);
+        line_ = QString::fromLocal8Bit(process_->readLine()).trimmed();
+        haveLine_ = true;
+    }
+    return line_;
+}
+
+void Companion::write(const QByteArray &data)
+{
+    process_->write(data);
+    process_->waitForBytesWritten(5000);
+}
+
+void Companion::closeInput()
+{
+    process_->closeWriteChannel();
+}
+
+void Companion::kill()
+{
+    process_->kill();
+}
+
+bool Companion::finished(int ms)
+{
+    return waitFor([&] { return process_->state() == QProcess::NotRunning; }, ms);
+}
+
+OwnConnection::OwnConnection() : c_(xcb_connect(nullptr, nullptr)) {}
+
+OwnConnection::~OwnConnection()
+{
+    xcb_disconnect(c_);
+}
+
+std::uint16_t OwnConnection::modifierState() const
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    std::uint16_t mask = 0;
+    if (auto *reply = xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root), nullptr)) {
+        mask = reply->mask;
+        std::free(reply);
+    }
+    return mask;
+}
+
+xcb_window_t OwnConnection::selectionOwner(const char *selection) const
+{
+    xcb_atom_t atom = XCB_NONE;
+    if (auto *reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(selection), selection), nullptr)) {
+        atom = reply->atom;
+        std::free(reply);
+    }
+    xcb_window_t owner = XCB_NONE;
+    if (auto *reply = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom), nullptr)) {
+        owner = reply->owner;
+        std::free(reply);
+    }
+    return owner;
+}
+
+void OwnConnection::sync() const
+{
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}

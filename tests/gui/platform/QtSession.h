@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <xcb/xcb.h>
+
+// The tests' QGuiApplication on the X display of the test session (none without DISPLAY).
+bool haveDisplay();
+
+// Processes events until the condition holds; false after ms milliseconds.
+bool waitFor(const std::function<bool()> &condition, int ms = 5000);
+// Processes events for ms milliseconds: time for something that must not happen.
+void settle(int ms);
+
+// Runs a command to its end, processing events meanwhile; its exit code, -1 when it failed.
+int run(const QString &program, const QStringList &arguments);
+
+// A process of ours that stays: started, its first output line read, ended by closing its
+// input or by a kill in the destructor.
+class Companion {
+public:
+    Companion(const QString &program, const QStringList &arguments,
+              const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    ~Companion();
+    // The first line it printed (empty when it printed none in time).
+    QString firstLine();
+    void write(const QByteArray &data);
+    void closeInput();
+    void kill();
+    bool finished(int ms = 5000);
+    qint64 pid() const { return process_->processId(); }
+
+private:
+    std::unique_ptr<QProcess> process_;
+    QString line_;
+    bool haveLine_ = false;
+};
+
+// A client of its own for looking at and changing the X server behind the program's back.
+class OwnConnection {
+public:
+    OwnConnection();
+    ~OwnConnection();
+    OwnConnection(const OwnConnection &) = delete;
+    OwnConnection &operator=(const OwnConnection &) = delete;
+
+    xcb_connection_t *get() const { return c_; }
+    // The modifier and lock bits the keyboard has now.
+    std::uint16_t modifierState() const;
+    // The owner of the named selection ("CLIPBOARD"); XCB_NONE when nobody has it.
+    xcb_window_t selectionOwner(const char *selection) const;
+    // Waits until the server has handled everything sent so far.
+    void sync() const;
+
+private:
+    xcb_connection_t *c_;
+};
