@@ -24,9 +24,9 @@ bool sameName(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Only LF ends a line (CRLF is LF with a CR before it), so a CR inside a line is plain text.
 QString withoutLineBreaks(QString s)
 {
-    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return s;
 }

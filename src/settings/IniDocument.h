@@ -25,7 +25,7 @@ public:
     std::optional<QString> value(QStringView section, QStringView key) const;
 
     // Replaces the key's value in place (the key keeps its spelling), or appends the key after the
-    // last non-blank line of the section, or appends the section at the end. A line break in a
+    // last non-blank line of the section, or appends the section at the end. A line feed in a
     // name or value cannot be stored: it is written as a blank.
     void setValue(const QString &section, const QString &key, const QString &value);
 
