@@ -1,6 +1,8 @@
 #include "TForm1.h"
 
 #include "core/ErrorBox.h"
+#include "core/ProgramFolder.h"
+#include "resolve/NumberRules.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
 #include "settings/SettingsPath.h"
@@ -10,6 +12,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDate>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFont>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -36,6 +40,13 @@ TForm1::TForm1(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotK
       FormStorage1(iniPath ? std::move(iniPath) : std::function<QString()>(settingsFilePath), QStringLiteral("TForm1")),
       clpm(std::move(clipboard)),
       JvApplicationHotKey1(std::move(hotKey)),
+      routing_(FormStorage1, ZConnection1),
+      lookups_({routing_, ZConnection1, ZQuery1, memory, *this, firma,
+                [this] {
+                    if (Form4)
+                        Form4->openForNewCompany();
+                },
+                SlozkaProgramu}),
       resolver_(*this, memory, [] { return QDate::currentDate(); })
 {
     setWindowTitle(QStringLiteral("Tarvel náhledy"));
@@ -210,22 +221,43 @@ void TForm1::ZavriNahled()
 
 void TForm1::showCompanyCard(const QString &number)
 {
-    ico = number;
+    UkazNahled(number);
 }
 
-void TForm1::invoiceLookup(const QString &, int)
+void TForm1::invoiceLookup(const QString &number, int displayMode)
 {
+    lookups_.invoice(number, displayMode);
 }
 
-void TForm1::orderLookup(const QString &, int)
+void TForm1::orderLookup(const QString &number, int displayMode)
 {
+    lookups_.order(number, displayMode);
 }
 
-void TForm1::Smlouva(const QString &)
+void TForm1::Smlouva(const QString &obsah)
 {
+    const int displayMode = readTForm4Integer(QStringLiteral("RadioGroup2_ItemIndex"), 1);
+    if (!JeCislo(obsah))
+        return;
+    lookups_.contract(obsah, displayMode);
 }
 
 std::optional<QString> TForm1::inputBox(const QString &)
 {
     return std::nullopt;
+}
+
+void TForm1::UkazNahled(const QString &text)
+{
+    ico = text;
+}
+
+bool TForm1::OtevriSoubor(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TForm1::showNotFound(const QString &message)
+{
+    notFoundMessage = message;
 }

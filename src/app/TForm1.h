@@ -1,7 +1,12 @@
 #pragma once
 
+#include "db/ZConnection.h"
+#include "db/ZQuery.h"
+#include "resolve/DocumentLookups.h"
 #include "resolve/LastMemory.h"
+#include "resolve/Presentation.h"
 #include "resolve/Resolver.h"
+#include "resolve/Routing.h"
 #include "settings/FormStorage.h"
 
 #include <QString>
@@ -18,7 +23,7 @@ class TForm4;
 
 // The hidden main window (unit Unit1): owns the tray icon and menu, the clipboard monitor, the
 // application hot key and the settings store, and carries the resolver Zpracuj. Never shown.
-class TForm1 : public QWidget, private ResolverTargets {
+class TForm1 : public QWidget, private ResolverTargets, public Presentation {
     Q_OBJECT
 public:
     // The platform parts are handed in so that a test can host the real form with real backends.
@@ -52,6 +57,8 @@ public:
 
     FormStorage FormStorage1;
     LastMemory memory;
+    ZConnection ZConnection1;
+    ZQuery ZQuery1{ZConnection1};
 
     // Components, named as on the form.
     std::unique_ptr<ClipboardMonitor> clpm;
@@ -69,6 +76,13 @@ public:
     // Reads the activation mode the way start-up and the settings command do.
     int activationMode();
 
+    // Presentation
+    void UkazNahled(const QString &text) override;
+    bool OtevriSoubor(const QString &path) override;
+    void showNotFound(const QString &message) override;
+    // The last not-found message (the alert shows it).
+    QString notFoundMessage;
+
 private:
     void buildTrayMenu();
     void applyActivationMode(int mode, bool atStart);
@@ -84,5 +98,7 @@ private:
     void Smlouva(const QString &number) override;
     std::optional<QString> inputBox(const QString &text) override;
 
+    Routing routing_;
+    DocumentLookups lookups_;
     Resolver resolver_;
 };

@@ -1,0 +1,84 @@
+#include "UlozObsah.h"
+
+#include "core/AppError.h"
+#include "db/ZQuery.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+AppError cannotCreate(const QString &path, int error)
+{
+    return AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// A temporary file beside the target, removed unless it was renamed into place.
+class TempFile {
+public:
+    explicit TempFile(const QString &target)
+    {
+        QByteArray pattern = QFile::encodeName(target) + ".XXXXXX";
+        fd_ = ::mkstemp(pattern.data());
+        if (fd_ >= 0)
+            name_ = pattern;
+    }
+    ~TempFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!name_.isEmpty())
+            ::unlink(name_.constData());
+    }
+    int fd() const { return fd_; }
+    // Closes and renames into place; the errno on failure, else 0.
+    int commit(const QString &target)
+    {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        if (rc != 0)
+            return errno;
+        if (::rename(name_.constData(), QFile::encodeName(target).constData()) != 0)
+            return errno;
+        name_.clear();
+        return 0;
+    }
+
+private:
+    int fd_ = -1;
+    QByteArray name_;
+};
+
+} // namespace
+
+void UlozObsah(const ZQuery &query, const QString &path)
+{
+    if (query.eof() || query.isNull("obsah"))
+        return;
+    TempFile file(path);
+    if (file.fd() < 0)
+        throw cannotCreate(path, errno);
+    // mkstemp makes the file private; a document gets the permissions a new file would have.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(file.fd(), 0666 & ~mask);
+    query.streamBlob("obsah", [&](const char *data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(file.fd(), data, size);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw AppError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    });
+    if (const int error = file.commit(path))
+        throw cannotCreate(path, error);
+}
