@@ -113,7 +113,7 @@ void X11ClipboardMonitor::giveUpForeignOwner()
         return;
     // An owner that comes after this is a new copy, reported like any other.
     xcb_set_selection_owner(c, XCB_NONE, selection, XCB_CURRENT_TIME);
-    xcb_flush(c);
+    clipboardOwner(c, selection);   // a round trip: the server has done it when we return
 }
 
 std::unique_ptr<ClipboardMonitor> createClipboardMonitor()

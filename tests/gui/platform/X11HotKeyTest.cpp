@@ -55,10 +55,11 @@ TEST_F(X11HotKeyTest, EachPressFiresOnceWhileActive)
     ASSERT_TRUE(pressesReach(1));
     press("ctrl+alt+o");
     ASSERT_TRUE(pressesReach(2));
+    press("ctrl+shift+alt+o");   // another combination
+    press("alt+o");
     settle(300);
     EXPECT_EQ(presses, 2);
 
-    press("ctrl+shift+alt+o");   // another combination
     hotKey->deactivate();
     EXPECT_FALSE(hotKey->granted());
     press("ctrl+alt+o");
