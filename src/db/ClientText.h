@@ -3,6 +3,6 @@
 #include <QString>
 
 // Text the database client hands back (error messages, column names), as the client gives it.
-// Messages made before the connection's character set is agreed come in UTF-8, later ones in
-// cp1250: bytes that are valid UTF-8 are read as such, anything else as cp1250.
+// The server sends it in the connection's character set, cp1250, names quoted in messages
+// included; the client's own messages are ASCII.
 QString clientText(const char *bytes);

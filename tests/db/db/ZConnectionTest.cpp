@@ -89,6 +89,7 @@ TEST_F(ZConnectionTest, ConnectErrorsCarryTheClientMessageAndNoPassword)
         {"wrong password", dir, "brinol", seed::kDirectoryUser, "Nespravne-Heslo-9z",
          "Access denied for user 'aujczrwpung'@'127.0.0.1' (using password: YES)"},
         {"unknown database", dir, "neexistuje", "ctenar", "Ctenar-Heslo-3", "Unknown database 'neexistuje'"},
+        {"unknown Czech database", dir, "účetnictví", "ctenar", "Ctenar-Heslo-3", "Unknown database 'účetnictví'"},
         {"database not granted", dir, "firma_a", seed::kDirectoryUser, seed::kDirectoryPassword,
          "Access denied for user 'aujczrwpung'@'127.0.0.1' to database 'firma_a'"},
     };
