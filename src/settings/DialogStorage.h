@@ -33,11 +33,19 @@ class DialogStorage {
 public:
     DialogStorage(std::function<QString()> pathProvider, QString section, std::vector<StoredProp> props);
 
-    // Before an opening. Entries whose key is in skipKeys are left alone (the opening for a new
-    // company number skips "Edit1_Text"). An error while restoring one entry is ignored.
+    // Before an opening. Each key is read with the control's current value as the default, trimmed
+    // of blanks and control characters, and set: an integer by the integer rule (no integer: 0),
+    // a Boolean from "True"/"False" in any case (other text: unchanged), a text as it is. A list
+    // takes "Count" items when "Count" is from 1 to 1024 (else it stays as it is); a missing item
+    // is empty. "FormVersion" below 0 restores nothing. Entries whose key is in skipKeys are left
+    // alone (the opening for a new company number skips "Edit1_Text"). An error while restoring
+    // one entry is ignored.
     void restore(const QStringList &skipKeys = {});
-    // At a closing. Writes "FormVersion" = 0 first, then every entry; the first refused write
-    // ends the save and throws AppError("Unable to write to <path>").
+    // At a closing, once restored. Writes "FormVersion" = 0 first, then every entry, trimmed; a
+    // value that begins and ends with the same quote character (a lone quote too) is written inside
+    // one more pair of double quotes, so it reads back unchanged. A list erases its subsection and
+    // writes "Count" and the items when it has any. The first refused write ends the save and
+    // throws AppError("Unable to write to <path>"); the values are then not marked saved.
     void save();
     // At program end: saves only when the values were restored and not saved since.
     void saveIfOpen();

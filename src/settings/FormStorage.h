@@ -16,7 +16,8 @@ public:
 
     // Default when the key is missing; a key present with an empty value gives the empty text.
     QString ReadString(const QString &ident, const QString &defaultValue) const;
-    // Decimal, or hexadecimal after a leading "0x"; missing, empty or no integer gives the default.
+    // Decimal, or hexadecimal after a leading "0x" or "0X" (the rule in IniInteger.h); missing,
+    // empty or no integer gives the default.
     int ReadInteger(const QString &ident, int defaultValue) const;
     // Decimal text; the file holds it when the call returns. Throws AppError when refused.
     void WriteInteger(const QString &ident, int value);

@@ -11,7 +11,9 @@
 //   section is appended at the end of the file; the first write creates the file;
 // - erasing a section removes it with its keys; erasing a missing section is no error.
 // Encoding: UTF-16LE when the file begins with its byte-order mark, else UTF-8 when the bytes
-// are valid UTF-8, else windows-1250. A write keeps the file's encoding; a new file is UTF-8.
+// are valid UTF-8, else windows-1250. A write keeps the file's encoding (a UTF-8 mark too) and
+// its line ends, and leaves lines it does not change byte for byte; a new file is UTF-8 without
+// a mark. The details of the format are in IniDocument.h.
 // Every call opens the file, does its one read or write and closes it: nothing is cached and
 // the file is never locked. A write goes to a temporary file in the same folder that is renamed
 // over the old one, so the file is always whole. A refused write throws
