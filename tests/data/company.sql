@@ -61,14 +61,16 @@ INSERT INTO doklady (typ, cislodokladu, objednavka, obsah) VALUES
   (6, CONCAT(@rok, '000200'), NULL, NULL),
   (6, CONCAT(@rok, '000201'), NULL, '');
 
--- Orders: typ 1 is stored before typ 3 under the same numbers, so only an ordering by typ
--- picks the typ 3 one. 1100000777 has another order number; the last two rows share their
+-- Orders. Under each shared number the lower types are stored first, so only an ordering by
+-- typ picks the highest. 1100000777 has another order number; the last two rows share their
 -- numbers but are no order types.
 INSERT INTO doklady (typ, cislodokladu, objednavka, obsah) VALUES
   (1, '1100000123', '1100000123',
    REPLACE(@pdf, REPEAT('#', 48), RPAD(CONCAT('Objednavka 1100000123 typ 1 - ', @firma), 48, ' '))),
   (3, '1100000123', '1100000123',
    REPLACE(@pdf, REPEAT('#', 48), RPAD(CONCAT('Objednavka 1100000123 typ 3 - ', @firma), 48, ' '))),
+  (1, '1200000456', '1200000456',
+   REPLACE(@pdf, REPEAT('#', 48), RPAD(CONCAT('Objednavka 1200000456 typ 1 - ', @firma), 48, ' '))),
   (2, '1200000456', '1200000456',
    REPLACE(@pdf, REPEAT('#', 48), RPAD(CONCAT('Objednavka 1200000456 typ 2 - ', @firma), 48, ' '))),
   (2, '1100000777', '1100000778',

@@ -238,8 +238,9 @@ TEST_F(ZQueryTest, StatementsFollowOneAnotherOnOneConnection)
 
     // Rows taken whole leave the connection free while the query stays open.
     run(texts, QStringLiteral("select ico from adresar order by id"));
-    run(other, QStringLiteral("select typ from doklady where cislodokladu = ?"), {QString::fromLatin1(seed::kOrderType2)});
-    EXPECT_EQ(other.asText(0), QStringLiteral("2"));
+    run(other, QStringLiteral("select typ from doklady where cislodokladu = ? and objednavka = ? order by typ desc"),
+        {QString::fromLatin1(seed::kOrderTwoTypes), QString::fromLatin1(seed::kOrderTwoTypes)});
+    EXPECT_EQ(other.asText(0), QStringLiteral("3"));
     EXPECT_EQ(texts.asText(0), utf8(seed::kPartners[0].ico));
     ASSERT_TRUE(texts.next());
     EXPECT_EQ(texts.asText(0), utf8(seed::kPartners[1].ico));

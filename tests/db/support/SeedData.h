@@ -43,8 +43,9 @@ std::string invoiceNullPdf();    // typ 6, obsah NULL
 std::string invoiceEmptyPdf();   // typ 6, obsah of no bytes
 std::string invoiceMediumBlob(); // typ 6, the first kMediumBlobSize bytes of the big blob
 std::string invoiceBigBlob();    // typ 6, kBigBlobSize bytes; only with the big blob loaded
-inline constexpr const char *kOrderTwoTypes = "1100000123"; // typ 1 and typ 3, different PDFs
-inline constexpr const char *kOrderType2 = "1200000456";    // typ 2
+// Order rows share numbers, the lower type stored first; each has its own PDF.
+inline constexpr const char *kOrderTwoTypes = "1100000123"; // typ 1 and typ 3
+inline constexpr const char *kOrderType2 = "1200000456";    // typ 1 and typ 2
 inline constexpr const char *kOrderMismatch = "1100000777"; // its `objednavka` is 1100000778
 inline constexpr const char *kOrderOtherType = "1200000888"; // typ 5 only
 inline constexpr const char *kOrderInvoiceType = "1200000999"; // typ 6 only
