@@ -6,7 +6,7 @@
 class ZQuery;
 struct st_mysql;
 
-// ZConnection1: one MariaDB/MySQL client connection, read only.
+// ZConnection1: one MariaDB/MySQL client connection; the program only reads through it.
 //
 // The coordinates (host, port, database, user, password) are set while disconnected; the first
 // query opened on the connection connects it, and disconnect() closes it together with every
