@@ -1,0 +1,58 @@
+#pragma once
+
+// The lookups on real servers, with the presentation recorded: everything from the settings
+// file to the PDF beside the program is the real thing.
+#include "Fixture.h"
+#include "db/ZConnection.h"
+#include "db/ZQuery.h"
+#include "resolve/DocumentLookups.h"
+#include "resolve/LastMemory.h"
+#include "resolve/Presentation.h"
+#include "resolve/Routing.h"
+#include "settings/FormStorage.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+
+struct RecordingPresentation : Presentation {
+    QStringList calls;   // "preview fa.pdf", "open /full/path", "alert <text>"
+    void UkazNahled(const QString &ico) override { calls << QStringLiteral("preview ") + ico; }
+    bool OtevriSoubor(const QString &path) override
+    {
+        calls << QStringLiteral("open ") + path;
+        return true;
+    }
+    void showNotFound(const QString &message) override { calls << QStringLiteral("alert ") + message; }
+};
+
+class LookupHarness {
+public:
+    explicit LookupHarness(mvtest::Fixture &fixture);
+
+    // The settings file's directory coordinates and configured company. directoryPort -1 is the
+    // fixture's directory, 0 leaves "SQLport" out.
+    void configure(const std::string &company, const QString &extraLogOn = {}, bool withPassword = true,
+                   int directoryPort = -1);
+
+    QString folder() const { return dir_.path() + QLatin1Char('/'); }
+    QString path(const char *file) const { return folder() + QLatin1String(file); }
+    QByteArray read(const char *file) const;
+
+    mvtest::Fixture &fixture;
+    FormStorage storage;
+    ZConnection connection;
+    ZQuery query{connection};
+    Routing routing{storage, connection};
+    LastMemory memory;
+    RecordingPresentation presentation;
+    QString firma;
+    int missingOpened = 0;
+    QStringList entries;   // every caption the tray entry was given
+    std::unique_ptr<DocumentLookups> lookups;
+
+private:
+    QTemporaryDir dir_;
+};
