@@ -77,27 +77,25 @@ void X11HotKeyBackend::ungrab()
     releaseGrabs();
 }
 
-bool X11HotKeyBackend::grabCode()
+X11HotKeyBackend::Plan X11HotKeyBackend::plan() const
 {
-    releaseGrabs();
-    if (!app_)
-        return false;
+    Plan result;
     const std::uint32_t keysym = keysymOfVirtualKey(code_ & kVirtualKeyBits);
     if (keysym == 0)
-        return false;
+        return result;
     const KeyboardMapping map(connection_);
-    const xcb_keycode_t keycode = map.keycodeOf(keysym);
-    if (keycode == 0)
-        return false;
+    result.keycode = map.keycodeOf(keysym);
+    if (result.keycode == 0)
+        return result;
 
-    std::uint16_t modifiers = 0;
     if (code_ & kShiftBit)
-        modifiers |= XCB_MOD_MASK_SHIFT;
+        result.modifiers |= XCB_MOD_MASK_SHIFT;
     if (code_ & kCtrlBit)
-        modifiers |= XCB_MOD_MASK_CONTROL;
+        result.modifiers |= XCB_MOD_MASK_CONTROL;
     if (code_ & kAltBit)
-        modifiers |= altModifier(map);
-    const std::uint16_t numLock = map.modifierMaskOf(XK_Num_Lock) & ~modifiers;
+        result.modifiers |= altModifier(map);
+    const std::uint16_t numLock = map.modifierMaskOf(XK_Num_Lock) & ~result.modifiers;
+    result.lockBits = std::uint16_t(XCB_MOD_MASK_LOCK | numLock);
 
     // A grab matches its modifiers exactly, so each lock state needs a grab of its own.
     std::vector<std::uint16_t> variants{0, XCB_MOD_MASK_LOCK};
@@ -105,31 +103,43 @@ bool X11HotKeyBackend::grabCode()
         variants.push_back(numLock);
         variants.push_back(numLock | XCB_MOD_MASK_LOCK);
     }
-
-    // All requests first, then the answers: one round trip instead of one per grab.
-    std::vector<std::pair<Grab, xcb_void_cookie_t>> sent;
     for (xcb_window_t root : roots_)
-        for (std::uint16_t lock : variants) {
-            const Grab g{root, keycode, std::uint16_t(modifiers | lock)};
-            sent.emplace_back(g, xcb_grab_key_checked(connection_, 0, root, g.modifiers, keycode,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        }
+        for (std::uint16_t lock : variants)
+            result.grabs.push_back({root, result.keycode, std::uint16_t(result.modifiers | lock)});
+    return result;
+}
+
+bool X11HotKeyBackend::grabCode()
+{
+    releaseGrabs();
+    return app_ && take(plan());
+}
+
+bool X11HotKeyBackend::take(const Plan &plan)
+{
+    if (plan.grabs.empty())
+        return false;
+    // All requests first, then the answers: one round trip instead of one per grab.
+    std::vector<xcb_void_cookie_t> cookies;
+    for (const Grab &g : plan.grabs)
+        cookies.push_back(xcb_grab_key_checked(connection_, 0, g.root, g.modifiers, g.keycode,
+                                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool refused = false;
-    for (auto &[g, cookie] : sent) {
-        if (xcb_generic_error_t *error = xcb_request_check(connection_, cookie)) {
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        if (xcb_generic_error_t *error = xcb_request_check(connection_, cookies[i])) {
             refused = true;   // BadAccess: another client holds this combination
             std::free(error);
         } else {
-            grabs_.push_back(g);
+            grabs_.push_back(plan.grabs[i]);
         }
     }
     if (refused) {
         releaseGrabs();
         return false;
     }
-    keycode_ = keycode;
-    modifiers_ = modifiers;
-    lockBits_ = std::uint16_t(XCB_MOD_MASK_LOCK | numLock);
+    keycode_ = plan.keycode;
+    modifiers_ = plan.modifiers;
+    lockBits_ = plan.lockBits;
     held_ = false;
     return true;
 }
@@ -216,8 +226,16 @@ void X11HotKeyBackend::keyboardChanged()
     QMetaObject::invokeMethod(&calls_, [this] {
         regrabQueued_ = false;
         // Only a combination in force follows the keyboard; a refused one stays refused, as reported.
-        if (wanted_ && !grabs_.empty())
-            grabCode();
+        if (!wanted_ || grabs_.empty())
+            return;
+        // Most notifications change nothing for us (another keyboard became the source, say,
+        // as with every first synthetic key press): then the grabs stay, since between a release
+        // and a new grab a press would slip through.
+        const Plan next = plan();
+        if (next.grabs == grabs_ && next.lockBits == lockBits_)
+            return;
+        releaseGrabs();
+        take(next);
     }, Qt::QueuedConnection);
 }
 

@@ -24,10 +24,20 @@ private:
         xcb_window_t root;
         xcb_keycode_t keycode;
         std::uint16_t modifiers;
+        bool operator==(const Grab &) const = default;
+    };
+    // What the code needs under the current keyboard mapping; no grabs when it names no key.
+    struct Plan {
+        xcb_keycode_t keycode = 0;
+        std::uint16_t modifiers = 0;
+        std::uint16_t lockBits = 0;
+        std::vector<Grab> grabs;
     };
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     bool grabCode();
+    Plan plan() const;
+    bool take(const Plan &plan);   // all of it or nothing
     void releaseGrabs();
     bool isRoot(xcb_window_t window) const;
     void keyPressed(const xcb_key_press_event_t *event);

@@ -1,12 +1,15 @@
 // A separate process for the platform tests. Prints one line, then waits until its standard
 // input closes (or it is killed).
 //   grab <keysym> <modifier mask> [numlock]  holds the combination as its own X client: "grabbed" or "refused"
+//   snatch <keysym> <modifier mask> <ms>       prints "ready", tries to grab the combination again and
+//                                             again for ms milliseconds: "snatched" at the first success, else "never"
 //   instance                                  enters the single-instance lock: "1" or "0"
 //   instance-spawn                            enters it, starts "sleep 60", prints "1 <pid>" and ends at once
 #include "platform/SingleInstance.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +71,32 @@ int grab(int argc, char **argv)
     return 0;
 }
 
+int snatch(int argc, char **argv)
+{
+    if (argc < 5)
+        return 2;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    XSetErrorHandler(onError);
+    const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(argv[2]));
+    const unsigned modifiers = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 0));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[4]));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    bool snatched = false;
+    while (!snatched && std::chrono::steady_clock::now() < until) {
+        refused = false;
+        XGrabKey(display, key, modifiers, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
+        XSync(display, False);
+        snatched = !refused;
+    }
+    std::printf("%s\n", snatched ? "snatched" : "never");
+    std::fflush(stdout);
+    XCloseDisplay(display);
+    return 0;
+}
+
 int instance(bool spawnChild)
 {
     SingleInstance lock;
@@ -95,10 +124,12 @@ int main(int argc, char **argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "grab")
         return grab(argc, argv);
+    if (mode == "snatch")
+        return snatch(argc, argv);
     if (mode == "instance")
         return instance(false);
     if (mode == "instance-spawn")
         return instance(true);
-    std::fprintf(stderr, "usage: %s grab <keysym> <mask> [numlock] | instance | instance-spawn\n", argv[0]);
+    std::fprintf(stderr, "usage: %s grab <keysym> <mask> [numlock] | snatch <keysym> <mask> <ms> | instance | instance-spawn\n", argv[0]);
     return 2;
 }

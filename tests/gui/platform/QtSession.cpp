@@ -90,11 +90,16 @@ Companion::~Companion()
 QString Companion::firstLine()
 {
     if (!haveLine_) {
-        waitFor([&] { return process_->canReadLine() || process_->state() == QProcess::NotRunning; }, 10000);
-        line_ = QString::fromLocal8Bit(process_->readLine()).trimmed();
+        line_ = nextLine();
         haveLine_ = true;
     }
     return line_;
+}
+
+QString Companion::nextLine(int ms)
+{
+    waitFor([&] { return process_->canReadLine() || process_->state() == QProcess::NotRunning; }, ms);
+    return QString::fromLocal8Bit(process_->readLine()).trimmed();
 }
 
 void Companion::write(const QByteArray &data)

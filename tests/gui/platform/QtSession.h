@@ -28,6 +28,8 @@ public:
     ~Companion();
     // The first line it printed (empty when it printed none in time).
     QString firstLine();
+    // The next line after those read so far (empty when none came in time).
+    QString nextLine(int ms = 10000);
     void write(const QByteArray &data);
     void closeInput();
     void kill();

@@ -240,6 +240,35 @@ TEST_F(X11HotKeyTest, HeldKeyFiresOnce)
     }
 }
 
+// Keyboard notifications come often (every first synthetic key press, every other keyboard that
+// types): those that change nothing must not let go of the combination even for a moment, or a
+// press would slip through and another client could take it.
+TEST_F(X11HotKeyTest, NotificationsThatChangeNothingKeepTheCombination)
+{
+    hotKey->activate();
+    ASSERT_TRUE(hotKey->granted());
+    Companion snatcher(QStringLiteral(MV_PLATFORM_HELPER), {QStringLiteral("snatch"), QStringLiteral("o"), QStringLiteral("0x0c"), QStringLiteral("2500")});
+    ASSERT_EQ(snatcher.firstLine(), QStringLiteral("ready"));
+
+    // rewrite an unrelated key with what it has: a mapping notification and nothing else
+    OwnConnection own;
+    xcb_connection_t *c = own.get();
+    const xcb_keycode_t key = KeyboardMapping(c).keycodeOf(XK_F12);
+    ASSERT_NE(key, 0);
+    auto *mapping = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, key, 1), nullptr);
+    ASSERT_NE(mapping, nullptr);
+    for (int i = 0; i < 30; ++i) {
+        xcb_change_keyboard_mapping(c, 1, key, mapping->keysyms_per_keycode, xcb_get_keyboard_mapping_keysyms(mapping));
+        own.sync();
+        settle(30);
+    }
+    std::free(mapping);
+
+    EXPECT_EQ(snatcher.nextLine(5000), QStringLiteral("never"));
+    press("ctrl+alt+o");
+    EXPECT_TRUE(pressesReach(1));
+}
+
 // The combination follows its key when the keyboard mapping moves the letter to another key.
 TEST_F(X11HotKeyTest, FollowsTheKeyAcrossAMappingChange)
 {
