@@ -105,8 +105,29 @@ int main(int argc, char *argv[])
     QClipboard *board = QGuiApplication::clipboard();
     QObject bareListener;
 
-    // Milliseconds from the owner's claim to the handler's end; nothing when it never came.
-    auto measure = [&](bool useForm, int serial) -> std::optional<double> {
+    // Where the time goes: when the notification arrived (connected first, so it runs before
+    // either listener) and, for the form, when its clipboard handler began.
+    std::optional<Clock::time_point> notifiedAt;
+    std::optional<Clock::time_point> handlerAt;
+    QObject stamp;
+    QObject::connect(board, &QClipboard::dataChanged, &stamp, [&] {
+        if (!notifiedAt)
+            notifiedAt = Clock::now();
+    });
+    form.clpm->onChange = [&handlerAt, inner = form.clpm->onChange] {
+        if (!handlerAt)
+            handlerAt = Clock::now();
+        inner();
+    };
+    struct Parts {
+        Samples total, notify, queued, work;   // ms
+    };
+    auto between = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+
+    // From the owner's claim to the handler's end; false when the change was never seen.
+    auto measure = [&](bool useForm, int serial, Parts *parts) {
         QMetaObject::Connection bare;
         if (useForm) {
             form.clpm->enable();
@@ -119,6 +140,8 @@ int main(int argc, char *argv[])
         runEvents(20, loop);   // each change finds the program idle, as a user's copy does
         expected = companyNumber(serial);
         seenAt.reset();
+        notifiedAt.reset();
+        handlerAt.reset();
         owner.writeLine(expected.toStdString());
         if (!seenAt)
             runEvents(3000, loop);
@@ -127,35 +150,95 @@ int main(int argc, char *argv[])
             form.clpm->disable();
         else
             QObject::disconnect(bare);
-        if (!seenAt || !claimed)
-            return std::nullopt;
-        const auto since = seenAt->time_since_epoch() - std::chrono::nanoseconds(std::stoll(*claimed));
-        return std::chrono::duration<double, std::milli>(since).count();
+        if (!seenAt || !claimed || !notifiedAt || (useForm && !handlerAt))
+            return false;
+        if (parts) {
+            const Clock::time_point claimedAt{std::chrono::nanoseconds(std::stoll(*claimed))};
+            parts->total.add(between(claimedAt, *seenAt));
+            parts->notify.add(between(claimedAt, *notifiedAt));
+            if (useForm) {
+                parts->queued.add(between(*notifiedAt, *handlerAt));
+                parts->work.add(between(*handlerAt, *seenAt));
+            } else {
+                parts->work.add(between(*notifiedAt, *seenAt));
+            }
+        }
+        return true;
     };
 
-    Samples formTimes;
-    Samples bareTimes;
+    Parts formParts;
+    Parts bareParts;
     int missed = 0;
     const int warmUp = 10;
     for (int i = 0; i < warmUp + repetitions; ++i) {
         // Alternate which one goes first in each pair.
         for (const bool useForm : {i % 2 == 0, i % 2 != 0}) {
-            const std::optional<double> ms = measure(useForm, 2 * i + useForm);
-            if (i < warmUp)
-                continue;
-            if (ms)
-                (useForm ? formTimes : bareTimes).add(*ms);
-            else
+            Parts *parts = i < warmUp ? nullptr : useForm ? &formParts : &bareParts;
+            if (!measure(useForm, 2 * i + useForm, parts) && parts)
                 ++missed;
         }
     }
+    // The form's handler step by step, as clpmChange takes it, after a fresh claim.
+    Samples askText;
+    Samples readText;
+    for (int i = 0; i < repetitions; ++i) {
+        runEvents(20, loop);
+        notifiedAt.reset();
+        owner.writeLine(companyNumber(3 * (warmUp + repetitions) + i).toStdString());
+        while (!notifiedAt)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        owner.readLine(1000);
+        const Clock::time_point before = Clock::now();
+        const bool hasText = form.clpm->hasText();
+        const Clock::time_point asked = Clock::now();
+        const std::u16string text = form.clpm->text();
+        if (hasText && !text.empty()) {
+            askText.add(between(before, asked));
+            readText.add(between(asked, Clock::now()));
+        }
+    }
     owner.kill();
+
+    // Zpracuj alone, called directly: what the resolver adds to reading the clipboard. Each step
+    // here also follows an idle pause: cold caches are part of the cost.
+    Samples direct;
+    for (int i = 0; i < repetitions; ++i) {
+        runEvents(20, loop);
+        expected = companyNumber(2 * (warmUp + repetitions) + i);
+        seenAt.reset();
+        const Clock::time_point before = Clock::now();
+        form.Zpracuj(expected);
+        if (seenAt)
+            direct.add(between(before, *seenAt));
+    }
+    // One read of the settings file, as Zpracuj makes six (five switches and the display mode).
+    Samples settingsRead;
+    form.FormStorage1.setIniSection(QStringLiteral("TForm4"));
+    for (int i = 0; i < repetitions; ++i) {
+        runEvents(20, loop);
+        const Clock::time_point before = Clock::now();
+        const QString value = form.FormStorage1.ReadString(QStringLiteral("CheckBox2_Checked"), QString());
+        if (value == QLatin1String("True"))
+            settingsRead.add(between(before, Clock::now()));
+    }
+    form.FormStorage1.setIniSection(QString());
+
+    const Samples &formTimes = formParts.total;
+    const Samples &bareTimes = bareParts.total;
 
     std::printf("clipboard change against a bare clipboard listener, %d interleaved pairs%s\n", repetitions,
                 missed ? " (some changes were never seen)" : "");
     std::printf("%s\n", FigureLine("clipboard change to Zpracuj", "ms", 3).ratioAtMost(formTimes, bareTimes, 1.1).c_str());
     std::printf("%-30s mirvaklon %.3f .. %.3f ms, baseline %.3f .. %.3f ms (quartiles)\n", "", formTimes.quantile(0.25),
                 formTimes.quantile(0.75), bareTimes.quantile(0.25), bareTimes.quantile(0.75));
+    std::printf("%-30s claim to dataChanged: mirvaklon %.3f ms, baseline %.3f ms\n", "  medians of the parts:",
+                formParts.notify.median(), bareParts.notify.median());
+    std::printf("%-30s dataChanged to the form's handler (posted): %.3f ms\n", "", formParts.queued.median());
+    std::printf("%-30s handler to its end: mirvaklon (read text, Zpracuj) %.3f ms, baseline (read text) %.3f ms\n", "",
+                formParts.work.median(), bareParts.work.median());
+    std::printf("%-30s the form's handler alone: hasText %.3f ms, text %.3f ms, Zpracuj %.3f ms\n", "",
+                askText.median(), readText.median(), direct.median());
+    std::printf("%-30s one settings file read: %.3f ms (Zpracuj reads the file six times)\n", "", settingsRead.median());
     for (const QString &message : errors)
         std::printf("error box: %s\n", qPrintable(message));
     return missed || !errors.isEmpty() ? 1 : 0;

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the release flavour and runs every benchmark (each bench/<name>/run.sh) inside a
+# throw-away desktop session. Each figure is printed as a ratio against a baseline measured in the
+# same run, with its target; a missed target is reported, not an error. The exit code is non-zero
+# only when a benchmark could not measure.
+#   scripts/bench.sh
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "${1:-}" != --in-session ]; then
+  bash "$root/scripts/build.sh" release
+  exec "$root/scripts/test-session.sh" "$root/scripts/bench.sh" --in-session
+fi
+
+status=0
+for run in "$root"/bench/*/run.sh; do
+  [ -e "$run" ] || continue
+  echo "== $(basename "$(dirname "$run")")"
+  bash "$run" "$root/build" || status=1
+  echo
+done
+exit $status
