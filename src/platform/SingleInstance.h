@@ -4,7 +4,9 @@
 
 // One running instance per executable file and logon. The scope is the executable's canonical
 // path without regard to letter case and the current logon; an instance that crashed leaves
-// nothing that blocks the next start.
+// nothing that blocks the next start. The logon is the user together with the kernel's login
+// session (/proc/self/sessionid), else the desktop session (XDG_SESSION_ID), else the X display
+// (DISPLAY without its screen number), so a forwarded or second display runs its own instance.
 class SingleInstance {
 public:
     SingleInstance() = default;
