@@ -1,0 +1,26 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+// The program in front: the owner of the window manager's active window (_NET_ACTIVE_WINDOW),
+// known by its _NET_WM_PID. A connection of its own, so the answer does not depend on the events
+// Qt has read.
+class ActiveWindow {
+public:
+    ActiveWindow();
+    ~ActiveWindow();
+    ActiveWindow(const ActiveWindow &) = delete;
+    ActiveWindow &operator=(const ActiveWindow &) = delete;
+
+    // 0 when there is no display, no active window or the window names no process.
+    unsigned processId();
+
+private:
+    xcb_window_t activeWindow();
+    unsigned windowPid(xcb_window_t window);
+
+    xcb_connection_t *connection_ = nullptr;
+    xcb_window_t root_ = XCB_NONE;
+    xcb_atom_t netActiveWindow_ = XCB_NONE;
+    xcb_atom_t netWmPid_ = XCB_NONE;
+};

@@ -1,0 +1,90 @@
+#include "platform/atspi/AtspiFocusedTextReader.h"
+
+#include "platform/atspi/CallBudget.h"
+#include "platform/atspi/FieldReader.h"
+#include "platform/atspi/FocusSearch.h"
+#include "platform/atspi/OwnProcessText.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// How long a search waits for the next focus report: GTK gains its focus back a few tens of
+// milliseconds after a key grab ends.
+constexpr milliseconds kFocusWait{100};
+constexpr milliseconds kWaitSlice{10};
+
+// libatspi connects once per process and cannot try again after a failure (later calls would
+// abort the program), so the outcome of the first attempt is kept.
+bool accessibilityBus()
+{
+    static const bool available = atspi_init() == 0;
+    return available;
+}
+
+} // namespace
+
+AtspiFocusedTextReader::AtspiFocusedTextReader()
+{
+    if (!accessibilityBus())
+        return;
+    memory_ = std::make_unique<FocusMemory>();
+    pump_ = std::make_unique<EventPump>();
+}
+
+AtspiFocusedTextReader::~AtspiFocusedTextReader() = default;
+
+FocusedText AtspiFocusedTextReader::read(milliseconds budget)
+{
+    const CallBudget calls(budget);
+    const unsigned pid = activeWindow_.processId();
+    if (pid == 0)
+        return {};
+    if (pid == static_cast<unsigned>(getpid()))
+        return OwnProcessText::read();
+    if (!memory_)
+        return {};
+    pump_->drain();
+    return readOther(pid, calls);
+}
+
+bool AtspiFocusedTextReader::remembered(unsigned pid)
+{
+    return memory_->last() && pids_.of(memory_->last()) == pid;
+}
+
+FocusedText AtspiFocusedTextReader::readOther(unsigned pid, const CallBudget &budget)
+{
+    if (remembered(pid)) {
+        if (auto field = FieldReader::read(memory_->last(), budget))
+            return *field;
+        // A field that is gone answers with an error at once; a hung program used up the time.
+        if (budget.expired())
+            return {};
+    }
+
+    FocusSearch search(pids_, budget);
+    bool applicationFound = false;
+    GRef<AtspiAccessible> found = search.focusedObject(pid, applicationFound);
+    const auto waitEnd = CallBudget::Clock::now() + kFocusWait;
+    while (!found && applicationFound && !budget.expired() && CallBudget::Clock::now() < waitEnd) {
+        const unsigned reportsBefore = memory_->reports();
+        pump_->waitForTraffic(std::min(kWaitSlice, budget.remaining()));
+        found = search.focusedObject(pid, applicationFound);   // its calls also deliver queued reports
+        if (!found && memory_->reports() != reportsBefore && remembered(pid))
+            found.reset(ATSPI_ACCESSIBLE(g_object_ref(memory_->last())));
+    }
+    if (!found)
+        return {};
+    if (auto field = FieldReader::read(found.get(), budget))
+        return *field;
+    return {};
+}
+
+std::unique_ptr<FocusedTextReader> createFocusedTextReader()
+{
+    return std::make_unique<AtspiFocusedTextReader>();
+}

@@ -1,0 +1,112 @@
+#include "CaptureTarget.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <csignal>
+
+bool waitFor(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+int run(const QString &program, const QStringList &arguments, int ms)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForStarted())
+        return -1;
+    if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, ms)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+MarkedText unmark(const QString &marked)
+{
+    MarkedText m;
+    for (QChar c : marked) {
+        if (c == u'|' || c == u'[')
+            m.start = int(m.text.size());
+        if (c == u'|' || c == u']')
+            m.end = int(m.text.size());
+        if (c != u'|' && c != u'[' && c != u']')
+            m.text += c;
+    }
+    return m;
+}
+
+CaptureTarget::CaptureTarget(Toolkit toolkit, const QString &widget, const QString &markedText)
+{
+    static int counter = 0;
+    title_ = QStringLiteral("capture-target-%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // What a user's desktop with accessibility switched on gives every Qt program.
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.remove(QStringLiteral("QT_NO_GLIB"));
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QStringList args{QStringLiteral("--widget"), widget, QStringLiteral("--title"), title_,
+                           QStringLiteral("--text"), markedText};
+    if (toolkit == Toolkit::Qt)
+        process_.start(QStringLiteral(MV_CAPTURE_QT_TARGET), args);
+    else
+        process_.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(MV_CAPTURE_GTK_TARGET)} + args);
+    if (!process_.waitForStarted()) {
+        error_ = QStringLiteral("did not start");
+        return;
+    }
+    if (!activate()) {
+        error_ = QStringLiteral("its window was not made active");
+        return;
+    }
+    if (!waitFor([this] { return process_.canReadLine(); }, 15000)) {
+        error_ = QStringLiteral("never reported ready");
+        return;
+    }
+    const QByteArray line = process_.readLine().trimmed();
+    if (line != "ready")
+        error_ = QStringLiteral("said ") + QString::fromUtf8(line);
+}
+
+CaptureTarget::~CaptureTarget()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    if (stopped_)
+        resume();
+    process_.kill();
+    process_.waitForFinished(5000);
+}
+
+bool CaptureTarget::activate()
+{
+    return run(QStringLiteral("xdotool"),
+               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"), QLatin1Char('^') + title_ + QLatin1Char('$'),
+                QStringLiteral("windowactivate"), QStringLiteral("--sync")},
+               15000) == 0;
+}
+
+void CaptureTarget::stop()
+{
+    ::kill(static_cast<pid_t>(pid()), SIGSTOP);
+    stopped_ = true;
+}
+
+void CaptureTarget::resume()
+{
+    ::kill(static_cast<pid_t>(pid()), SIGCONT);
+    stopped_ = false;
+}

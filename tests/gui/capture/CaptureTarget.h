@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// Processes events until the condition holds; false after ms milliseconds.
+bool waitFor(const std::function<bool()> &condition, int ms = 10000);
+// Runs a command to its end, processing events meanwhile; its exit code, -1 when it failed.
+int run(const QString &program, const QStringList &arguments, int ms = 10000);
+
+// The text of a marked text ("|" caret, "[" "]" selection) and the marked range in UTF-16 units.
+struct MarkedText {
+    QString text;
+    int start = 0;
+    int end = 0;
+};
+MarkedText unmark(const QString &marked);
+
+// A small program of our own for the capture to read, in front with its one widget focused.
+class CaptureTarget {
+public:
+    enum class Toolkit { Qt, Gtk };
+
+    // widget: Qt "line", "plain", "password", "button"; GTK "entry", "view", "password",
+    // "button", "label" (nothing focusable).
+    CaptureTarget(Toolkit toolkit, const QString &widget, const QString &markedText);
+    ~CaptureTarget();
+    CaptureTarget(const CaptureTarget &) = delete;
+    CaptureTarget &operator=(const CaptureTarget &) = delete;
+
+    // Started, its window active and the widget focused; the reason when not.
+    bool ready() const { return error_.isEmpty(); }
+    QString error() const { return error_; }
+    qint64 pid() const { return process_.processId(); }
+    QString title() const { return title_; }
+    // Brings its window to the front again.
+    bool activate();
+    // SIGSTOP and SIGCONT: a program that does not answer, and again one that does.
+    void stop();
+    void resume();
+
+private:
+    QProcess process_;
+    QString title_;
+    QString error_;
+    bool stopped_ = false;
+};
