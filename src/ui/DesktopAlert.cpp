@@ -1,0 +1,279 @@
+#include "ui/DesktopAlert.h"
+
+#include <QCursor>
+#include <QEnterEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QTextLayout>
+#include <QToolButton>
+
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QRect kPicturePlace{10, 26, 48, 48};
+const QRect kHeaderPlace{68, 8, 229, 18};
+const QRect kMessagePlace{68, 30, 251, 62};
+const QRect kClosePlace{kHeaderPlace.right() + 9, 6, 20, 20};
+
+QFont alertFont(int pixelSize, bool bold)
+{
+    // Segoe UI is seldom installed on Linux: humanist faces of similar width come next.
+    QFont f;
+    f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Selawik"), QStringLiteral("Open Sans"),
+                   QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    return f;
+}
+
+// The text broken at word boundaries into the lines that fit the box; when it does not fit,
+// the last line that does ends in an ellipsis.
+QString wrappedAndElided(const QString &text, const QFont &font, const QSize &box)
+{
+    const QFontMetrics metrics(font);
+    const int maxLines = std::max(1, box.height() / metrics.lineSpacing());
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        starts << line.textStart();
+    }
+    layout.endLayout();
+
+    QStringList lines;
+    for (int i = 0; i < starts.size() && i < maxLines; ++i) {
+        const int end = i + 1 < starts.size() ? starts[i + 1] : int(text.size());
+        lines << text.mid(starts[i], end - starts[i]).trimmed();
+    }
+    if (starts.size() > maxLines)
+        lines.back() = metrics.elidedText(text.mid(starts[maxLines - 1]).simplified() + QStringLiteral(" \u2026"),
+                                          Qt::ElideRight, box.width());
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+DesktopAlert::DesktopAlert(const QPixmap &picture)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11NetWmWindowTypeNotification);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("TarVel náhledy"));
+    setFixedSize(kWidth, kHeight);
+
+    picture_ = new QLabel(this);
+    picture_->setGeometry(kPicturePlace);
+    picture_->setPixmap(picture);
+    picture_->setAlignment(Qt::AlignCenter);
+
+    header_ = new QLabel(QStringLiteral("TarVel náhledy"), this);
+    header_->setGeometry(kHeaderPlace);
+    header_->setFont(alertFont(12, true));
+    header_->setForegroundRole(QPalette::WindowText);
+
+    messageLabel_ = new QLabel(this);
+    messageLabel_->setGeometry(kMessagePlace);
+    messageLabel_->setFont(alertFont(15, false));
+    messageLabel_->setTextFormat(Qt::PlainText);
+    messageLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    messageLabel_->setCursor(Qt::PointingHandCursor);
+    messageLabel_->installEventFilter(this);
+
+    close_ = new QToolButton(this);
+    close_->setGeometry(kClosePlace);
+    close_->setAutoRaise(true);
+    close_->setFocusPolicy(Qt::NoFocus);
+    close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    close_->setToolTip(QStringLiteral("zavřít"));
+    connect(close_, &QToolButton::clicked, this, &DesktopAlert::closeAlert);
+
+    fade_.setEasingCurve(QEasingCurve::Linear);
+    connect(&fade_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { applyOpacity(value.toReal()); });
+    connect(&fade_, &QVariantAnimation::finished, this, &DesktopAlert::fadeFinished);
+    displayTimer_.setSingleShot(true);
+    displayTimer_.setInterval(kDisplayMs);
+    connect(&displayTimer_, &QTimer::timeout, this, &DesktopAlert::displayTimeOver);
+}
+
+DesktopAlert::~DesktopAlert() = default;
+
+void DesktopAlert::setMessageText(const QString &text)
+{
+    message_ = text;
+    layoutMessage();
+}
+
+void DesktopAlert::showAlert()
+{
+    if (phase_ != Phase::Hidden)
+        closeAlert();
+    compositing_ = compositorRunning();
+    layoutMessage();
+    placeInCorner();
+    applyOpacity(compositing_ ? 0.0 : 1.0);
+    show();
+    raise();
+    startFade(0.0, 1.0, kFadeInMs, Phase::FadingIn);
+}
+
+void DesktopAlert::closeAlert()
+{
+    fade_.stop();
+    displayTimer_.stop();
+    pressedOnMessage_ = false;
+    phase_ = Phase::Hidden;
+    hide();
+}
+
+void DesktopAlert::placeInCorner()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.right() + 1 - kWidth, area.bottom() + 1 - kHeight);
+}
+
+void DesktopAlert::layoutMessage()
+{
+    messageLabel_->setText(wrappedAndElided(message_, messageLabel_->font(), messageLabel_->size()));
+}
+
+void DesktopAlert::applyOpacity(qreal opacity)
+{
+    if (!compositing_ && opacity < 1.0)
+        return;
+    setWindowOpacity(opacity);
+    // Qt sets the opacity property without flushing the connection; unflushed, the change
+    // would wait for the next unrelated request.
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        xcb_flush(x11->connection());
+}
+
+void DesktopAlert::startFade(qreal from, qreal to, int ms, Phase phase)
+{
+    fade_.stop();
+    phase_ = phase;
+    fade_.setStartValue(from);
+    fade_.setEndValue(to);
+    fade_.setDuration(ms);
+    fade_.start();
+}
+
+void DesktopAlert::fadeFinished()
+{
+    if (phase_ == Phase::FadingIn) {
+        applyOpacity(1.0);
+        phase_ = Phase::Displayed;
+        displayTimer_.start();
+    } else if (phase_ == Phase::FadingOut) {
+        closeAlert();
+    }
+}
+
+void DesktopAlert::displayTimeOver()
+{
+    if (pointerOver())
+        phase_ = Phase::Waiting;
+    else
+        startFadeOut();
+}
+
+void DesktopAlert::startFadeOut()
+{
+    startFade(1.0, 0.0, kFadeOutMs, Phase::FadingOut);
+}
+
+bool DesktopAlert::pointerOver() const
+{
+    return isVisible() && frameGeometry().contains(QCursor::pos());
+}
+
+void DesktopAlert::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    if (phase_ == Phase::FadingOut) {
+        fade_.stop();
+        applyOpacity(1.0);
+        phase_ = Phase::Waiting;
+    }
+}
+
+void DesktopAlert::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    if (phase_ == Phase::Waiting && !pointerOver())
+        startFadeOut();
+}
+
+bool DesktopAlert::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == messageLabel_) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            pressedOnMessage_ = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+            return true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            const bool click = pressedOnMessage_ && mouse->button() == Qt::LeftButton &&
+                               messageLabel_->rect().contains(mouse->position().toPoint());
+            pressedOnMessage_ = false;
+            if (click && onMessageClick)
+                onMessageClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DesktopAlert::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QLinearGradient background(0, 0, 0, height());
+    background.setColorAt(0.0, palette().color(QPalette::Base));
+    background.setColorAt(1.0, palette().color(QPalette::Window));
+    painter.fillRect(rect(), background);
+    painter.setPen(palette().color(QPalette::Highlight));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void DesktopAlert::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutMessage();
+}
+
+bool DesktopAlert::compositorRunning()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->display())
+        return false;
+    xcb_connection_t *connection = x11->connection();
+    // A compositing manager owns the selection _NET_WM_CM_S<screen number>.
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(DefaultScreen(x11->display()));
+    const xcb_intern_atom_cookie_t atomCookie = xcb_intern_atom(connection, 0, name.size(), name.constData());
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(connection, atomCookie, nullptr), &std::free);
+    if (!atom)
+        return false;
+    const xcb_get_selection_owner_cookie_t ownerCookie = xcb_get_selection_owner(connection, atom->atom);
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(connection, ownerCookie, nullptr), &std::free);
+    return owner && owner->owner != XCB_NONE;
+}
