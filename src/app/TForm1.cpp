@@ -1,5 +1,6 @@
 #include "TForm1.h"
 
+#include "capture/CisloZVyberu.h"
 #include "core/ErrorBox.h"
 #include "core/ProgramFolder.h"
 #include "resolve/NumberRules.h"
@@ -7,7 +8,11 @@
 #include "platform/HotKey.h"
 #include "settings/SettingsPath.h"
 #include "ui/AppIcon.h"
+#include "ui/TForm3.h"
+#include "ui/DesktopAlert.h"
 #include "ui/TForm4.h"
+#include "ui/TForm5.h"
+#include "ui/TForm6.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,6 +68,9 @@ TForm1::TForm1(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotK
     JvTrayIcon1 = new QSystemTrayIcon(programIcon(), this);
     JvTrayIcon1->setContextMenu(suiPopupMenu1);
     JvTrayIcon1->show();
+
+    JvDesktopAlert1 = std::make_unique<DesktopAlert>(alertPicture());
+    JvDesktopAlert1->onMessageClick = [this] { ErrorBox::guarded([this] { JvDesktopAlert1MessageClick(); }); };
 
     FormCreate();
 }
@@ -153,14 +161,14 @@ void TForm1::clpmChange()
 
 void TForm1::JvApplicationHotKey1HotKey()
 {
-    // The focused-field capture arrives with the capture backend; until then the hot key
-    // hands over what the program in front offers: nothing.
-    Zpracuj(trimmedControl(QString()));
+    Zpracuj(trimmedControl(CisloZVyberu(*focusedText)));
 }
 
 void TForm1::vyhledatfirmu1Click()
 {
-    // The partner search dialog is wired when it exists.
+    // The dialog puts the pick into hlico before it closes with result 1.
+    if (Form6 && Form6->openModal() == 1)
+        Zpracuj(hlico);
 }
 
 void TForm1::nastavenaplikace1Click()
@@ -173,7 +181,13 @@ void TForm1::nastavenaplikace1Click()
 
 void TForm1::stpopisClick()
 {
-    // Shown through the preview window or the PDF application once those exist.
+    const QString help = QStringLiteral("mirvaklon.pdf");
+    if (readTForm4Integer(QStringLiteral("RadioGroup2_ItemIndex"), 1) == 1) {
+        ZavriNahled();
+        UkazNahled(help);
+    } else {
+        OtevriSoubor(SlozkaProgramu() + help);
+    }
 }
 
 void TForm1::Posledn1Click()
@@ -217,6 +231,12 @@ int TForm1::yearFormat()
 
 void TForm1::ZavriNahled()
 {
+    if (!OknoNahledu)
+        return;
+    OknoNahledu->Close();
+    OknoNahledu = nullptr;
+    // The closed window is destroyed here, before the caller goes on.
+    TForm3::processPendingEvents();
 }
 
 void TForm1::showCompanyCard(const QString &number)
@@ -242,14 +262,29 @@ void TForm1::Smlouva(const QString &obsah)
     lookups_.contract(obsah, displayMode);
 }
 
-std::optional<QString> TForm1::inputBox(const QString &)
+std::optional<QString> TForm1::inputBox(const QString &text)
 {
-    return std::nullopt;
+    TForm5::NormalizeTopMosts();
+    return Form5 ? Form5->ask(text) : std::nullopt;
+}
+
+void TForm1::JvDesktopAlert1MessageClick()
+{
+    JvDesktopAlert1->closeAlert();
+    TForm5::NormalizeTopMosts();
+    if (!Form5)
+        return;
+    // The text goes to the resolver as typed, blanks included.
+    if (const std::optional<QString> typed = Form5->ask(memory.PosledniVstup()))
+        Zpracuj(*typed);
 }
 
 void TForm1::UkazNahled(const QString &text)
 {
     ico = text;
+    auto *window = new TForm3(this, FormStorage1, ico, firma);
+    OknoNahledu = window;
+    window->show();
 }
 
 bool TForm1::OtevriSoubor(const QString &path)
@@ -259,5 +294,6 @@ bool TForm1::OtevriSoubor(const QString &path)
 
 void TForm1::showNotFound(const QString &message)
 {
-    notFoundMessage = message;
+    JvDesktopAlert1->setMessageText(message);
+    JvDesktopAlert1->showAlert();
 }

@@ -7,6 +7,7 @@
 #include "resolve/Presentation.h"
 #include "resolve/Resolver.h"
 #include "resolve/Routing.h"
+#include "platform/FocusedText.h"
 #include "settings/FormStorage.h"
 
 #include <QString>
@@ -15,11 +16,14 @@
 #include <memory>
 
 class ClipboardMonitor;
+class DesktopAlert;
 class HotKey;
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class TForm4;
+class TForm5;
+class TForm6;
 
 // The hidden main window (unit Unit1): owns the tray icon and menu, the clipboard monitor, the
 // application hot key and the settings store, and carries the resolver Zpracuj. Never shown.
@@ -34,6 +38,10 @@ public:
 
     // The settings dialog is created after the main window; start-up hands it over.
     void setSettingsDialog(TForm4 *dialog) { Form4 = dialog; }
+    // The input box likewise.
+    void setInputBox(TForm5 *box) { Form5 = box; }
+    // And the partner search.
+    void setPartnerSearch(TForm6 *dialog) { Form6 = dialog; }
 
     // Start-up step after all forms exist: read the company number; an empty one opens the settings.
     void startUp();
@@ -49,6 +57,7 @@ public:
     void stpopisClick();
     void Posledn1Click();
     void uu1Click();
+    void JvDesktopAlert1MessageClick();
 
     // Fields
     QString firma;   // the configured company number
@@ -63,6 +72,9 @@ public:
     // Components, named as on the form.
     std::unique_ptr<ClipboardMonitor> clpm;
     std::unique_ptr<HotKey> JvApplicationHotKey1;
+    // The focused field of the program in front, read at each hot-key press; created at start so
+    // that it hears which field has the focus from then on.
+    std::unique_ptr<FocusedTextReader> focusedText = createFocusedTextReader();
     QSystemTrayIcon *JvTrayIcon1 = nullptr;
     QMenu *suiPopupMenu1 = nullptr;
     QAction *N1 = nullptr;
@@ -72,6 +84,9 @@ public:
     QAction *Posledn1 = nullptr;
     QAction *uu1 = nullptr;
     TForm4 *Form4 = nullptr;
+    TForm5 *Form5 = nullptr;
+    TForm6 *Form6 = nullptr;
+    std::unique_ptr<DesktopAlert> JvDesktopAlert1;   // a window of its own: no owner
 
     // Reads the activation mode the way start-up and the settings command do.
     int activationMode();
@@ -80,8 +95,6 @@ public:
     void UkazNahled(const QString &text) override;
     bool OtevriSoubor(const QString &path) override;
     void showNotFound(const QString &message) override;
-    // The last not-found message (the alert shows it).
-    QString notFoundMessage;
 
 private:
     void buildTrayMenu();

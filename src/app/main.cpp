@@ -7,6 +7,8 @@
 #include "settings/SettingsPath.h"
 #include "ui/Style.h"
 #include "ui/TForm4.h"
+#include "ui/TForm5.h"
+#include "ui/TForm6.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -27,6 +29,10 @@ int main(int argc, char *argv[])
     applyStyle(app);
 
     TForm1 form1(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()));
+    TForm5 form5;
+    form1.setInputBox(&form5);
+    TForm6 form6(form1.FormStorage1, form1.ZConnection1, form1.hlico);
+    form1.setPartnerSearch(&form6);
     TForm4 form4(settingsFilePath,
                  [&form1](std::uint16_t code) { form1.JvApplicationHotKey1->setCode(code); });
     form1.setSettingsDialog(&form4);
