@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+// The partner list as fetched: for each row its company number and its display text, plus the
+// display text upper-cased once for the filter.
+//
+// A list may hold a company's whole address book, so the texts lie end to end in three UTF-8
+// buffers with one end offset per row, instead of three string objects per row: about a third of
+// the memory, and the filter scans one contiguous buffer. UTF-8 keeps every character (the
+// connection's cp1250 would not), and a search for a valid UTF-8 phrase can only match at
+// character boundaries.
+class PartnerRows {
+public:
+    // A NULL display text is passed as the empty text.
+    void append(const QString &ico, const QString &nazev);
+    // Gives back what the buffers grew beyond their contents; call after the last append().
+    void squeeze();
+    void clear() { *this = PartnerRows(); }
+
+    int size() const { return int(nazevEnd_.size()); }
+    bool empty() const { return nazevEnd_.empty(); }
+
+    QString ico(int row) const { return slice(icos_, icoEnd_, row); }
+    QString nazev(int row) const { return slice(nazevs_, nazevEnd_, row); }
+
+    // The upper-cased display texts, end to end, and where each row's text ends in it.
+    const QByteArray &upperBuffer() const { return uppers_; }
+    const std::vector<quint32> &upperEnds() const { return upperEnd_; }
+    qsizetype upperBegin(int row) const { return row == 0 ? 0 : qsizetype(upperEnd_[std::size_t(row) - 1]); }
+
+    // Whether the row holds exactly this company number and display text.
+    bool holds(int row, const QByteArray &icoUtf8, const QByteArray &nazevUtf8) const;
+
+    // Bytes held for the rows, buffers and offsets.
+    std::size_t memoryBytes() const;
+
+private:
+    static void add(QByteArray &buffer, std::vector<quint32> &ends, const QByteArray &text);
+    static QString slice(const QByteArray &buffer, const std::vector<quint32> &ends, int row);
+    static QByteArrayView view(const QByteArray &buffer, const std::vector<quint32> &ends, int row);
+
+    QByteArray icos_;
+    QByteArray nazevs_;
+    QByteArray uppers_;
+    std::vector<quint32> icoEnd_;
+    std::vector<quint32> nazevEnd_;
+    std::vector<quint32> upperEnd_;
+};

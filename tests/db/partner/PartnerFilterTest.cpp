@@ -1,0 +1,106 @@
+// The filter rule and its one-pass form over a whole list, without a database.
+#include "ui/PartnerFilter.h"
+#include "ui/PartnerRows.h"
+
+#include <QRandomGenerator>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PartnerFilter, OneRow)
+{
+    const struct { const char *nazev; const char *phrase; bool listed; } cases[] = {
+        {"Novák s.r.o., Dlouhá 5, 11000, Praha 1", "", true},
+        {"", "", true},   // a NULL row while the phrase is empty
+        {"", " ", false},
+        {"Novák s.r.o., Dlouhá 5, 11000, Praha 1", "nov", true},
+        {"NOVOTNÝ, Hlavní 3, 60200, Brno", "nov", true},
+        {"Šťastný a syn, Nová 12, 37001, České Budějovice", "nov", true},
+        {"Šťastný a syn, Nová 12, 37001, České Budějovice", "ŠŤASTNÝ", true},
+        {"ŠŤASTNÝ A SYN", "šťastný", true},
+        {"Žluťoučký kůň", "ŽLUŤOUČKÝ KŮŇ", true},
+        {"Novák s.r.o.", "nova", false},   // á is no a
+        // The phrase is not trimmed.
+        {"Šťastný a syn, Nová 12", "nová ", true},
+        {"Novák s.r.o., Dlouhá 5", "nová ", false},
+        {"Novák s.r.o., Dlouhá 5", " nov", false},
+        {"Straße 1", "STRASSE", true},
+        {"Hospoda \"U Lva\"; Kovář's \\ syn", "\"u lva\"; kovář's \\", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PartnerFilter::listed(QString::fromUtf8(c.nazev), QString::fromUtf8(c.phrase)), c.listed)
+            << c.nazev << " / " << c.phrase;
+}
+
+PartnerRows rowsOf(const QStringList &texts)
+{
+    PartnerRows rows;
+    for (int i = 0; i < texts.size(); ++i)
+        rows.append(QString::number(i), texts[i]);
+    rows.squeeze();
+    return rows;
+}
+
+std::vector<int> oneByOne(const QStringList &texts, const QString &phrase)
+{
+    std::vector<int> listed;
+    for (int i = 0; i < texts.size(); ++i)
+        if (PartnerFilter::listed(texts[i], phrase))
+            listed.push_back(i);
+    return listed;
+}
+
+TEST(PartnerFilter, OnePassListsWhatTheRowRuleLists)
+{
+    // Texts end to end invite hits across the end of a row; empty rows, several hits in one row
+    // and characters of two and three UTF-8 bytes are in the mix.
+    const QStringList texts = {
+        QStringLiteral("Novák s.r.o."), QStringLiteral(""), QStringLiteral("NOVOTNÝ"), QStringLiteral("nov nov nov"),
+        QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("Šťastný a syn, Nová 12"), QStringLiteral(""),
+        QStringLiteral("€ č"), QStringLiteral("ě"), QStringLiteral("x"), QStringLiteral("Straße"), QStringLiteral("nov"),
+    };
+    const QStringList phrases = {
+        QStringLiteral(""), QStringLiteral("nov"), QStringLiteral("bc"), QStringLiteral("abcd"), QStringLiteral("b"),
+        QStringLiteral("Novák s.r.o.NOV"), QStringLiteral("č ě"), QStringLiteral("čě"), QStringLiteral("€"), QStringLiteral("ss"),
+        QStringLiteral(" "), QStringLiteral("12"), QStringLiteral("nováková"), QStringLiteral("x"), QStringLiteral("xstra"),
+    };
+    const PartnerRows rows = rowsOf(texts);
+    for (const QString &phrase : phrases)
+        EXPECT_EQ(PartnerFilter::listedRows(rows, phrase), oneByOne(texts, phrase)) << phrase.toStdString();
+
+    // Many short rows from a small alphabet: every phrase meets many row ends.
+    QRandomGenerator random(20240611);
+    const QString alphabet = QStringLiteral("aAáÁnN čČ");
+    QStringList many;
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        for (int n = int(random.bounded(5)); n > 0; --n)
+            text += alphabet[int(random.bounded(int(alphabet.size())))];
+        many << text;
+    }
+    const PartnerRows manyRows = rowsOf(many);
+    for (int i = 0; i < 300; ++i) {
+        QString phrase;
+        for (int n = 1 + int(random.bounded(3)); n > 0; --n)
+            phrase += alphabet[int(random.bounded(int(alphabet.size())))];
+        ASSERT_EQ(PartnerFilter::listedRows(manyRows, phrase), oneByOne(many, phrase)) << phrase.toStdString();
+    }
+}
+
+TEST(PartnerRows, GivesBackEachRowAsAppended)
+{
+    const QStringList texts = {QStringLiteral("Žluťoučký kůň a.s."), QStringLiteral(""), QStringLiteral("𝄞 a\u00A0b")};
+    const PartnerRows rows = rowsOf(texts);
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows.nazev(i), texts[i]);
+        EXPECT_EQ(rows.ico(i), QString::number(i));
+        EXPECT_TRUE(rows.holds(i, QByteArray::number(i), texts[i].toUtf8()));
+    }
+    EXPECT_FALSE(rows.holds(0, "0", "Žluťoučký kůň"));
+    EXPECT_FALSE(rows.holds(1, "0", ""));
+    EXPECT_TRUE(rows.nazev(3).isNull());
+}
+
+} // namespace
