@@ -1,0 +1,213 @@
+#include "PdfPane.h"
+
+#include "PdfPageView.h"
+#include "PdfPrint.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString loadMessage(QPdfDocument::Error error, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    switch (error) {
+    case QPdfDocument::Error::FileNotFound:
+        return QStringLiteral("Soubor %1 nebyl nalezen.").arg(name);
+    case QPdfDocument::Error::InvalidFileFormat:
+        if (QFileInfo(path).size() == 0)
+            return QStringLiteral("Soubor %1 je prázdný.").arg(name);
+        return QStringLiteral("Soubor %1 je poškozený nebo to není PDF.").arg(name);
+    case QPdfDocument::Error::IncorrectPassword:
+        return QStringLiteral("Soubor %1 je chráněn heslem.").arg(name);
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+        return QStringLiteral("Soubor %1 je zabezpečen způsobem, který nelze zobrazit.").arg(name);
+    default:
+        return QStringLiteral("Soubor %1 nelze otevřít.").arg(name);
+    }
+}
+
+QToolButton *toolButton(const QString &text, const QString &tip, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+PdfPane::PdfPane(QWidget *parent) : QWidget(parent)
+{
+    view_ = new PdfPageView(this);
+    view_->setPageMode(PdfPageView::PageMode::MultiPage);
+    view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);
+    connect(view_, &PdfPageView::firstPagePainted, this, &PdfPane::firstPagePainted);
+    connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfPane::updatePageText);
+    replaceDocument();
+
+    toolBar_ = new QWidget(this);
+    pageLabel_ = new QLabel(toolBar_);
+    auto *zoomOutButton = toolButton(QStringLiteral("−"), QStringLiteral("zmenšit (Ctrl+kolečko)"), toolBar_);
+    auto *zoomInButton = toolButton(QStringLiteral("+"), QStringLiteral("zvětšit (Ctrl+kolečko)"), toolBar_);
+    auto *fitButton = toolButton(QStringLiteral("na šířku"), QStringLiteral("přizpůsobit šířce okna"), toolBar_);
+    auto *printButton = toolButton(QStringLiteral("tisk"), QStringLiteral("vytisknout (Ctrl+P)"), toolBar_);
+    connect(zoomOutButton, &QToolButton::clicked, this, &PdfPane::zoomOut);
+    connect(zoomInButton, &QToolButton::clicked, this, &PdfPane::zoomIn);
+    connect(fitButton, &QToolButton::clicked, this, &PdfPane::fitToWidth);
+    connect(printButton, &QToolButton::clicked, this, &PdfPane::print);
+    auto *bar = new QHBoxLayout(toolBar_);
+    bar->setContentsMargins(4, 0, 4, 0);
+    bar->addWidget(pageLabel_);
+    bar->addStretch();
+    bar->addWidget(zoomOutButton);
+    bar->addWidget(zoomInButton);
+    bar->addWidget(fitButton);
+    bar->addWidget(printButton);
+
+    auto shortcut = [this](const QKeySequence &keys, void (PdfPane::*slot)()) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    shortcut(QKeySequence(Qt::Key_Plus), &PdfPane::zoomIn);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus), &PdfPane::zoomIn);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal), &PdfPane::zoomIn);
+    shortcut(QKeySequence(Qt::Key_Minus), &PdfPane::zoomOut);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus), &PdfPane::zoomOut);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), &PdfPane::fitToWidth);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), &PdfPane::print);
+
+    messageLabel_ = new QLabel(this);
+    messageLabel_->setAlignment(Qt::AlignCenter);
+    messageLabel_->setWordWrap(true);
+    messageLabel_->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(toolBar_);
+    layout->addWidget(view_, 1);
+    layout->addWidget(messageLabel_, 1);
+    updatePageText();
+}
+
+PdfPane::~PdfPane()
+{
+    // A document signals while it is destroyed, when this pane is gone already.
+    document_->disconnect(this);
+}
+
+void PdfPane::replaceDocument()
+{
+    QPdfDocument *old = document_;
+    document_ = new QPdfDocument(this);
+    connect(document_, &QPdfDocument::pageCountChanged, this, &PdfPane::updatePageText);
+    view_->setDocument(document_);
+    if (old) {
+        old->disconnect(this);
+        delete old;
+    }
+}
+
+bool PdfPane::open(const QString &path)
+{
+    view_->resetFirstPaint();
+    view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);
+    replaceDocument();
+    const QPdfDocument::Error error = document_->load(path);
+    if (error != QPdfDocument::Error::None) {
+        replaceDocument();
+        showMessage(loadMessage(error, path));
+        return false;
+    }
+    if (document_->pageCount() <= 0) {
+        replaceDocument();
+        showMessage(QStringLiteral("Soubor %1 neobsahuje žádnou stránku.").arg(QFileInfo(path).fileName()));
+        return false;
+    }
+    messageLabel_->hide();
+    messageLabel_->clear();
+    toolBar_->show();
+    view_->show();
+    view_->pageNavigator()->jump(0, {});
+    updatePageText();
+    return true;
+}
+
+void PdfPane::close()
+{
+    replaceDocument();
+    updatePageText();
+}
+
+QString PdfPane::message() const
+{
+    return messageLabel_->text();
+}
+
+QString PdfPane::pageText() const
+{
+    return pageLabel_->text();
+}
+
+void PdfPane::showMessage(const QString &text)
+{
+    toolBar_->hide();
+    view_->hide();
+    messageLabel_->setText(text);
+    messageLabel_->show();
+}
+
+void PdfPane::updatePageText()
+{
+    const int count = document_->pageCount();
+    const int page = count > 0 ? view_->pageNavigator()->currentPage() + 1 : 0;
+    pageLabel_->setText(QStringLiteral("strana %1 / %2").arg(page).arg(count));
+}
+
+void PdfPane::zoomIn()
+{
+    view_->zoomBySteps(1);
+}
+
+void PdfPane::zoomOut()
+{
+    view_->zoomBySteps(-1);
+}
+
+void PdfPane::fitToWidth()
+{
+    view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);
+}
+
+void PdfPane::print()
+{
+    if (document_->pageCount() <= 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    // The dialog runs a nested event loop in which a new activation may close and destroy the
+    // whole preview window, this pane and the dialog with it.
+    QPointer<PdfPane> self(this);
+    QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, this);
+    dialog->setMinMax(1, document_->pageCount());
+    dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    const int result = dialog->exec();
+    if (!self)
+        return;
+    delete dialog;
+    if (result == QDialog::Accepted)
+        PdfPrint::print(*document_, printer);
+}

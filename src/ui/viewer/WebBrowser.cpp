@@ -1,0 +1,128 @@
+#include "WebBrowser.h"
+
+#include "PdfPane.h"
+#include "ViewerAddress.h"
+#include "WebEngineModule.h"
+#include "WebViewPlugin.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QTextBrowser>
+#include <QUrl>
+
+WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
+{
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    message_ = new QLabel(this);
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    stack_->addWidget(message_);
+}
+
+WebBrowser::~WebBrowser()
+{
+    // The engine's view goes first, while this control can still take its last signals.
+    if (web_) {
+        web_->setLoadFinished({});
+        delete web_->widget();
+    }
+}
+
+void WebBrowser::Navigate(const QString &address)
+{
+    location_ = address;
+    const ViewerAddress target = ViewerAddress::classify(address);
+    if (target.kind != ViewerAddress::Kind::Pdf)
+        releasePdf();
+    switch (target.kind) {
+    case ViewerAddress::Kind::Pdf:
+        showPdf(target.localPath);
+        break;
+    case ViewerAddress::Kind::Html:
+        showHtml(target.localPath);
+        break;
+    case ViewerAddress::Kind::Web:
+        showWeb(address);
+        break;
+    case ViewerAddress::Kind::Unknown:
+        showMessage(QStringLiteral("Adresu %1 nelze zobrazit.").arg(address));
+        break;
+    }
+    emit navigated(address);
+}
+
+QString WebBrowser::message() const
+{
+    if (shown_ == Shown::Message)
+        return message_->text();
+    if (shown_ == Shown::Pdf)
+        return pdf_->message();
+    return QString();
+}
+
+QWidget *WebBrowser::webWidget() const
+{
+    return web_ ? web_->widget() : nullptr;
+}
+
+void WebBrowser::showPdf(const QString &path)
+{
+    if (!pdf_) {
+        pdf_ = new PdfPane(this);
+        connect(pdf_, &PdfPane::firstPagePainted, this, &WebBrowser::pdfFirstPagePainted);
+        stack_->addWidget(pdf_);
+    }
+    pdf_->open(path);
+    stack_->setCurrentWidget(pdf_);
+    shown_ = Shown::Pdf;
+}
+
+void WebBrowser::showHtml(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        showMessage(QStringLiteral("Stránka %1 nebyla nalezena.").arg(QFileInfo(path).fileName()));
+        return;
+    }
+    if (!html_) {
+        html_ = new QTextBrowser(this);
+        html_->setFrameShape(QFrame::NoFrame);
+        html_->setOpenLinks(false);
+        stack_->addWidget(html_);
+    }
+    html_->setSource(QUrl::fromLocalFile(path));
+    stack_->setCurrentWidget(html_);
+    shown_ = Shown::Html;
+}
+
+void WebBrowser::showWeb(const QString &address)
+{
+    if (!web_) {
+        WebViewPlugin *plugin = WebEngineModule::plugin();
+        if (!plugin) {
+            qWarning("mirvaklon: browser engine module not loaded: %s", qPrintable(WebEngineModule::errorString()));
+            showMessage(QStringLiteral("Prohlížeč webových stránek není k dispozici."));
+            return;
+        }
+        web_ = plugin->createView(this);
+        web_->setLoadFinished([this](bool ok) { emit webLoadFinished(ok); });
+        stack_->addWidget(web_->widget());
+    }
+    web_->navigate(address);
+    stack_->setCurrentWidget(web_->widget());
+    shown_ = Shown::Web;
+}
+
+void WebBrowser::showMessage(const QString &text)
+{
+    message_->setText(text);
+    stack_->setCurrentWidget(message_);
+    shown_ = Shown::Message;
+}
+
+void WebBrowser::releasePdf()
+{
+    if (pdf_)
+        pdf_->close();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class PdfPane;
+class QLabel;
+class QStackedLayout;
+class QTextBrowser;
+class WebView;
+
+// The preview window's viewer (WebBrowser1): shows what it is navigated to. A local PDF file in
+// a PDF view, a local HTML page in a light text view, an http(s) page in the browser engine,
+// which is loaded only for the first such page. What cannot be shown becomes a short message in
+// the control; nothing is reported elsewhere.
+class WebBrowser : public QWidget {
+    Q_OBJECT
+public:
+    enum class Shown { Nothing, Pdf, Html, Web, Message };
+
+    explicit WebBrowser(QWidget *parent = nullptr);
+    ~WebBrowser() override;
+
+    // Starts showing the address; does not wait for a page to load. Leaving a PDF lets go of
+    // its file at once.
+    void Navigate(const QString &address);
+    // The address last navigated to.
+    QString LocationURL() const { return location_; }
+
+    Shown shown() const { return shown_; }
+    // The message shown instead of a page, or empty.
+    QString message() const;
+    PdfPane *pdfPane() const { return pdf_; }
+    QTextBrowser *htmlView() const { return html_; }
+    QWidget *webWidget() const;
+
+signals:
+    void navigated(const QString &address);
+    void pdfFirstPagePainted();
+    void webLoadFinished(bool ok);
+
+private:
+    void showPdf(const QString &path);
+    void showHtml(const QString &path);
+    void showWeb(const QString &address);
+    void showMessage(const QString &text);
+    void releasePdf();
+
+    QStackedLayout *stack_ = nullptr;
+    PdfPane *pdf_ = nullptr;
+    QTextBrowser *html_ = nullptr;
+    WebView *web_ = nullptr;
+    QLabel *message_ = nullptr;
+    QString location_;
+    Shown shown_ = Shown::Nothing;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/viewer/WebViewPlugin.h"
+
+#include <QWebEngineView>
+
+// A web page in Qt WebEngine, as the viewer's WebView.
+class EngineView : public QWebEngineView, public WebView {
+    Q_OBJECT
+public:
+    explicit EngineView(QWidget *parent);
+
+    QWidget *widget() override { return this; }
+    void navigate(const QString &address) override;
+    void setLoadFinished(std::function<void(bool ok)> callback) override;
+
+private:
+    std::function<void(bool)> loadFinished_;
+};

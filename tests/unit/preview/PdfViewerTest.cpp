@@ -1,0 +1,243 @@
+// The viewer control on the offscreen platform: PDF files good and bad, zoom, page count,
+// printing, and letting go of a file when it navigates away.
+#include "TestPdf.h"
+#include "core/ErrorBox.h"
+#include "ui/PreviewAddress.h"
+#include "ui/viewer/PdfPageView.h"
+#include "ui/viewer/PdfPane.h"
+#include "ui/viewer/PdfPrint.h"
+#include "ui/viewer/WebBrowser.h"
+#include "ui/viewer/WebEngineModule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Whether this process holds the file open.
+bool fileIsOpen(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+            return true;
+    return false;
+}
+
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+        ErrorBox::setPresenter([this](const QString &m) { errors << m; });
+        browser.resize(794, 900);
+        browser.show();
+    }
+    void TearDown() override
+    {
+        ErrorBox::setPresenter({});
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    }
+    QString address(const QString &name) const { return PreviewAddress::fileAddress(folder, name); }
+    QString path(const QString &name) const { return folder + name; }
+    // Shows a PDF and waits until its first page is on the screen.
+    void showPainted(const QString &name)
+    {
+        bool painted = false;
+        QObject::connect(&browser, &WebBrowser::pdfFirstPagePainted, &browser, [&] { painted = true; });
+        browser.Navigate(address(name));
+        ASSERT_TRUE(waitFor([&] { return painted; })) << browser.message().toStdString();
+    }
+    PdfPageView *view() const { return browser.pdfPane()->view(); }
+
+    QTemporaryDir dir;
+    QString folder;
+    QStringList errors;
+    WebBrowser browser;
+};
+
+TEST_F(Viewer, BrokenPdfShowsAShortMessageInItsPlace)
+{
+    struct {
+        const char *file;
+        std::optional<QByteArray> content;   // none: the file is missing
+        const char *message;
+    } cases[] = {
+        {"fa.pdf", std::nullopt, "Soubor fa.pdf nebyl nalezen."},
+        {"obj.pdf", QByteArray(), "Soubor obj.pdf je prázdný."},
+        {"sml.pdf", QByteArray("this is no PDF at all\n"), "Soubor sml.pdf je poškozený nebo to není PDF."},
+        {"cut.pdf", QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Cat"), "Soubor cut.pdf je poškozený nebo to není PDF."},
+        {"none.pdf", TestPdf::withoutPages(), "Soubor none.pdf neobsahuje žádnou stránku."},
+    };
+    for (const auto &c : cases) {
+        if (c.content)
+            TestPdf::writeFile(path(QString::fromUtf8(c.file)), *c.content);
+        browser.Navigate(address(QString::fromUtf8(c.file)));
+        EXPECT_EQ(browser.shown(), WebBrowser::Shown::Pdf) << c.file;
+        EXPECT_EQ(browser.message(), QString::fromUtf8(c.message)) << c.file;
+        EXPECT_FALSE(view()->isVisible()) << c.file;
+        EXPECT_NE(browser.pdfPane()->document()->status(), QPdfDocument::Status::Ready) << c.file;
+        EXPECT_FALSE(fileIsOpen(path(QString::fromUtf8(c.file)))) << c.file;
+        QCoreApplication::processEvents();
+    }
+
+    // A good file after a bad one is shown as usual.
+    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 1);
+    showPainted(QStringLiteral("fa.pdf"));
+    EXPECT_TRUE(browser.message().isEmpty());
+    EXPECT_TRUE(view()->isVisible());
+}
+
+TEST_F(Viewer, ShowsAllPagesFittedToTheWidthWithThePageInView)
+{
+    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 3);
+    showPainted(QStringLiteral("fa.pdf"));
+    EXPECT_EQ(browser.LocationURL(), address(QStringLiteral("fa.pdf")));
+    EXPECT_EQ(view()->pageMode(), QPdfView::PageMode::MultiPage);
+    EXPECT_EQ(view()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    EXPECT_EQ(browser.pdfPane()->pageText(), QStringLiteral("strana 1 / 3"));
+    // The first page's single bar is on the screen.
+    const QImage shown = view()->viewport()->grab().toImage();
+    EXPECT_EQ(TestPdf::darkBands(shown), 1);
+
+    // Scrolling down to the end brings the last page into view.
+    QScrollBar *bar = view()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(waitFor([&] { return browser.pdfPane()->pageText() == QStringLiteral("strana 3 / 3"); }))
+        << browser.pdfPane()->pageText().toStdString();
+}
+
+TEST_F(Viewer, ZoomsByButtonWheelAndKeysAndFitsTheWidthAgain)
+{
+    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 2);
+    showPainted(QStringLiteral("fa.pdf"));
+    const qreal fit = view()->effectiveZoom();
+    // A4 fitted into the view's width: the page fills it but for the margins.
+    const qreal pageWidth = view()->document()->pagePointSize(0).width() * view()->logicalDpiX() / 72.0;
+    EXPECT_NEAR(fit * pageWidth, view()->viewport()->width() - 12, 1.0);
+
+    browser.pdfPane()->zoomIn();
+    EXPECT_EQ(view()->zoomMode(), QPdfView::ZoomMode::Custom);
+    EXPECT_NEAR(view()->zoomFactor(), fit * 1.25, 1e-6);
+
+    auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(100, 100);
+        QWheelEvent e(at, view()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view()->viewport(), &e);
+    };
+    wheel(120, Qt::ControlModifier);
+    EXPECT_NEAR(view()->zoomFactor(), fit * 1.25 * 1.25, 1e-6);
+    wheel(-360, Qt::ControlModifier);
+    EXPECT_NEAR(view()->zoomFactor(), fit / 1.25, 1e-6);
+
+    // Without Ctrl the wheel scrolls and leaves the zoom alone.
+    browser.pdfPane()->zoomIn();
+    const qreal zoom = view()->zoomFactor();
+    const int top = view()->verticalScrollBar()->value();
+    wheel(-120, Qt::NoModifier);
+    EXPECT_GT(view()->verticalScrollBar()->value(), top);
+    EXPECT_EQ(view()->zoomFactor(), zoom);
+
+    // Keys, as a user presses them in the window.
+    browser.activateWindow();
+    view()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&browser));
+    QTest::keyClick(view(), Qt::Key_Minus);
+    EXPECT_NEAR(view()->zoomFactor(), zoom / 1.25, 1e-6);
+    QTest::keyClick(view(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_NEAR(view()->zoomFactor(), zoom, 1e-6);
+    QTest::keyClick(view(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(view()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    EXPECT_NEAR(view()->effectiveZoom(), fit, 1e-6);
+}
+
+TEST_F(Viewer, PrintsEveryPageOrTheChosenRange)
+{
+    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 3);
+    QPdfDocument document;
+    ASSERT_EQ(document.load(path(QStringLiteral("fa.pdf"))), QPdfDocument::Error::None);
+
+    struct {
+        int from, to;
+        QList<int> pages;   // the source page of each printed page
+    } cases[] = {{0, 0, {1, 2, 3}}, {2, 3, {2, 3}}, {3, 9, {3}}};
+    for (const auto &c : cases) {
+        const QString out = path(QStringLiteral("printed-%1-%2.pdf").arg(c.from).arg(c.to));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        if (c.from > 0)
+            printer.setFromTo(c.from, c.to);
+        ASSERT_TRUE(PdfPrint::print(document, printer));
+
+        QPdfDocument printed;
+        ASSERT_EQ(printed.load(out), QPdfDocument::Error::None);
+        ASSERT_EQ(printed.pageCount(), c.pages.size()) << c.from << "-" << c.to;
+        for (int i = 0; i < printed.pageCount(); ++i) {
+            const QImage image = printed.render(i, QSize(420, 594));
+            EXPECT_EQ(TestPdf::darkBands(image), c.pages[i]) << "printed page " << i;
+        }
+    }
+}
+
+TEST_F(Viewer, LeavingAPdfLetsGoOfItsFileAtOnce)
+{
+    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 1);
+    QFile::copy(QStringLiteral(MV_PROGRAM_DIR "/index.html"), path(QStringLiteral("index.html")));
+    showPainted(QStringLiteral("fa.pdf"));
+    ASSERT_TRUE(fileIsOpen(path(QStringLiteral("fa.pdf"))));
+
+    browser.Navigate(address(QStringLiteral("index.html")));
+    EXPECT_FALSE(fileIsOpen(path(QStringLiteral("fa.pdf"))));
+    EXPECT_EQ(browser.shown(), WebBrowser::Shown::Html);
+    EXPECT_TRUE(browser.htmlView()->toPlainText().contains(QStringLiteral("TarVel náhledy")));
+    // The browser engine stays unloaded.
+    EXPECT_FALSE(WebEngineModule::loaded());
+
+    // A missing page, an address nothing shows, a web page without the engine's module: messages.
+    QFile::remove(path(QStringLiteral("index.html")));
+    browser.Navigate(address(QStringLiteral("index.html")));
+    EXPECT_EQ(browser.message(), QStringLiteral("Stránka index.html nebyla nalezena."));
+    browser.Navigate(QStringLiteral("ftp://127.0.0.1/fa.pdf"));
+    EXPECT_EQ(browser.message(), QStringLiteral("Adresu ftp://127.0.0.1/fa.pdf nelze zobrazit."));
+    WebEngineModule::setFolders({dir.path()});
+    browser.Navigate(QStringLiteral("http://127.0.0.1:9/karta_firma.php?icof=1&ico="));
+    EXPECT_EQ(browser.shown(), WebBrowser::Shown::Message);
+    EXPECT_EQ(browser.message(), QStringLiteral("Prohlížeč webových stránek není k dispozici."));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

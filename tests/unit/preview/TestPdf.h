@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// PDF files for the viewer tests.
+namespace TestPdf {
+
+// A4 pages; page n (from 1) carries n thick black bars across its upper half, so a rendering
+// tells which page it is.
+void writeBars(const QString &path, int pages);
+// A well-formed PDF without a single page.
+QByteArray withoutPages();
+// Writes bytes to a file.
+void writeFile(const QString &path, const QByteArray &bytes);
+
+// Number of separate dark bands met going down the middle column of the image.
+int darkBands(const QImage &image);
+// Share of pixels darker than mid grey.
+double darkShare(const QImage &image);
+
+} // namespace TestPdf
