@@ -64,6 +64,8 @@ private:
     void displayTimeOver();
     void startFadeOut();
     bool pointerOver() const;
+    void keepOffTaskbar();
+    void dropGroupOwner();
     static bool compositorRunning();
 
     QLabel *picture_ = nullptr;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+// Helpers for tests on the test session's desktop. Everything that waits keeps our own events
+// flowing: the program under test lives in this process.
+
+// Processes events until the condition holds; false after ms milliseconds.
+bool waitFor(const std::function<bool()> &condition, int ms = 5000);
+// Processes events for ms milliseconds.
+void settle(int ms);
+// Runs a command to its end, events processed meanwhile; its standard output.
+QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr);
+// xdotool acting as the user (pointer and keyboard); true when it succeeded.
+bool xdotool(const QStringList &arguments);
+
+// Another program's window that has the keyboard focus, as the window the user works in.
+class ForeignWindow {
+public:
+    // An xmessage with the given title at the given place, activated.
+    ForeignWindow(const QString &title, int x, int y);
+    ~ForeignWindow();
+    ForeignWindow(const ForeignWindow &) = delete;
+    ForeignWindow &operator=(const ForeignWindow &) = delete;
+
+    unsigned window() const { return window_; }
+    bool activate();
+
+private:
+    std::unique_ptr<QProcess> process_;
+    unsigned window_ = 0;
+};
