@@ -1,0 +1,325 @@
+// The preview window hosted by the real main form on the test session's display: place and look,
+// one window at a time, and its close.
+#include "TestPdf.h"
+#include "app/TForm1.h"
+#include "core/ErrorBox.h"
+#include "core/ProgramFolder.h"
+#include "platform/ClipboardMonitor.h"
+#include "platform/HotKey.h"
+#include "ui/PreviewAddress.h"
+#include "ui/TForm3.h"
+#include "ui/viewer/PdfPane.h"
+#include "ui/viewer/WebBrowser.h"
+#include "ui/viewer/WebEngineModule.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int ms = 5000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QString output(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// What the X server knows of a window: its absolute place and size.
+QRect xGeometry(WId id)
+{
+    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    auto field = [&](const char *name) {
+        const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+QList<TForm3 *> liveWindows()
+{
+    QList<TForm3 *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TForm3 *>(w))
+            windows << f;
+    return windows;
+}
+
+bool engineMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("WebEngine");
+}
+
+class PreviewWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        ASSERT_TRUE(dir.isValid());
+        ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
+        ErrorBox::setPresenter([this](const QString &m) { errors << m; });
+        // The module is not beside the test: a card page shows the viewer's message.
+        WebEngineModule::setFolders({dir.path()});
+        writeIni("[TForm4]\r\nEdit1_Text=27082440\r\nRadioGroup3_ItemIndex=0\r\n");
+        const QString path = ini;
+        form = std::make_unique<TForm1>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+                                        [path] { return path; });
+        form->startUp();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        QCoreApplication::processEvents();
+        ErrorBox::setPresenter({});
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    }
+    void writeIni(const QByteArray &content)
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    // An accepted number with every switch off: the resolver only closes the preview.
+    void closeThroughTheResolver() { form->Zpracuj(QStringLiteral("87654321")); }
+
+    QTemporaryDir dir;
+    QString ini;
+    QStringList errors;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(PreviewWindow, DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf)
+{
+    form->stpopisClick();
+    TForm3 *window = OknoNahledu;
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return window->isVisible() && xGeometry(window->winId()).width() == 800; }));
+    bool painted = false;
+    QObject::connect(window->WebBrowser1, &WebBrowser::pdfFirstPagePainted, [&] { painted = true; });
+
+    // The place follows the primary screen's full size; a child run on another screen says what
+    // it expects.
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QRect expected = TForm3::placeOn(screen);
+    if (const QByteArray place = qgetenv("MV_EXPECT_PLACE"); !place.isEmpty()) {
+        const QList<QByteArray> v = place.split(',');
+        expected = QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
+        EXPECT_EQ(TForm3::placeOn(screen), expected);
+    }
+    EXPECT_EQ(window->geometry(), expected);
+    EXPECT_TRUE(waitFor([&] { return xGeometry(window->winId()) == expected; }))
+        << "X: " << xGeometry(window->winId()).x() << "," << xGeometry(window->winId()).y();
+
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Form3"));
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window->parentWidget(), form.get());
+    EXPECT_TRUE(output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")})
+                    .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+
+    EXPECT_EQ(window->Panel1->geometry(), QRect(0, 0, 800, 41));
+    EXPECT_EQ(window->JvTransparentButton1->geometry(), QRect(709, 5, 80, 35));
+    EXPECT_EQ(window->JvTransparentButton1->text(), QStringLiteral("zavřít"));
+    EXPECT_TRUE(window->JvTransparentButton1->isFlat());
+    EXPECT_EQ(window->JvTransparentButton1->font().pixelSize(), 13);
+    EXPECT_EQ(window->WebBrowser1->geometry(), QRect(3, 44, 794, expected.height() - 47));
+
+    // The help PDF of the program folder, on the screen.
+    EXPECT_EQ(window->WebBrowser1->LocationURL(),
+              PreviewAddress::fileAddress(SlozkaProgramu(), QStringLiteral("mirvaklon.pdf")));
+    ASSERT_TRUE(waitFor([&] { return painted; })) << window->WebBrowser1->message().toStdString();
+    EXPECT_TRUE(window->WebBrowser1->message().isEmpty());
+    QThread::msleep(200);
+    QCoreApplication::processEvents();
+    const QRect page = window->WebBrowser1->geometry().translated(expected.topLeft());
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, page.x(), page.y(), page.width(), page.height() / 2).toImage();
+    const double dark = TestPdf::darkShare(shot);
+    EXPECT_GT(dark, 0.002) << "no text on the screen";
+    EXPECT_LT(dark, 0.5) << "no page on the screen";
+}
+
+TEST_F(PreviewWindow, GeometryOnA1024x768Screen)
+{
+    if (!qEnvironmentVariableIsEmpty("MV_EXPECT_PLACE"))
+        GTEST_SKIP() << "the child run itself";
+    // A second virtual X server of that size; this test binary runs the placing test on it.
+    QProcess xvfb;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp")});
+    ASSERT_TRUE(xvfb.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return xvfb.canReadLine(); }, 10000));
+    const QString display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine()).trimmed();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("MV_EXPECT_PLACE"), QStringLiteral("199,25,800,718"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=PreviewWindow.DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString log = QString::fromLocal8Bit(child.readAll());
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+    EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[  PASSED  ] 1 test"))) << log.toStdString();
+}
+
+TEST_F(PreviewWindow, RepeatedShowingsLeaveExactlyOneWindow)
+{
+    QList<QPointer<TForm3>> shown;
+    for (int i = 0; i < 50; ++i) {
+        if (i % 2)
+            closeThroughTheResolver();
+        // Closes the open window (if any) and shows a new one.
+        form->stpopisClick();
+        ASSERT_FALSE(!shown.isEmpty() && shown.last()) << "the previous window outlived its close, round " << i;
+        shown << QPointer<TForm3>(OknoNahledu);
+        ASSERT_TRUE(shown.last());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(liveWindows(), QList<TForm3 *>{OknoNahledu.data()});
+    EXPECT_TRUE(waitFor([] {
+        return output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                  QStringLiteral("^Form3$")})
+                   .split('\n', Qt::SkipEmptyParts)
+                   .size() == 1;
+    }));
+
+    // The resolver's close leaves none.
+    closeThroughTheResolver();
+    EXPECT_TRUE(liveWindows().isEmpty());
+    EXPECT_FALSE(OknoNahledu);
+}
+
+TEST_F(PreviewWindow, CloseButtonClosesAndTheEventLoopDestroysTheWindowLater)
+{
+    form->stpopisClick();
+    QPointer<TForm3> window = OknoNahledu;
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitFor([&] { return xGeometry(window->winId()).width() == 800; }));
+    QStringList navigations;
+    int destroyed = 0;
+    QObject::connect(window->WebBrowser1, &WebBrowser::navigated, [&](const QString &a) { navigations << a; });
+    QObject::connect(window, &QObject::destroyed, [&] { ++destroyed; });
+
+    // A real click on the button.
+    const QPoint button = window->JvTransparentButton1->mapToGlobal(window->JvTransparentButton1->rect().center());
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(button.x()),
+                                                  QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return destroyed == 1; }));
+    EXPECT_EQ(navigations, QStringList{PreviewAddress::fileAddress(SlozkaProgramu(), QStringLiteral("index.html"))});
+    EXPECT_FALSE(OknoNahledu);
+    EXPECT_TRUE(liveWindows().isEmpty());
+    // Showing and closing a PDF never started the browser engine.
+    EXPECT_FALSE(engineMapped());
+
+    // A direct close returns before the window is gone; the event loop destroys it, once.
+    form->stpopisClick();
+    QPointer<TForm3> second = OknoNahledu;
+    int secondDestroyed = 0;
+    QObject::connect(second, &QObject::destroyed, [&] { ++secondDestroyed; });
+    second->Close();
+    EXPECT_TRUE(second);
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_FALSE(OknoNahledu);
+    EXPECT_TRUE(waitFor([&] { return !second; }));
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(secondDestroyed, 1);
+}
+
+TEST_F(PreviewWindow, ActivationDuringTheCloseFindsTheWindowClosingAndShowsANewOne)
+{
+    form->stpopisClick();
+    QPointer<TForm3> first = OknoNahledu;
+    ASSERT_TRUE(first);
+    const QString index = PreviewAddress::fileAddress(SlozkaProgramu(), QStringLiteral("index.html"));
+    int toIndex = 0;
+    int destroyed = 0;
+    QPointer<TForm3> second;
+    QObject::connect(first, &QObject::destroyed, [&] { ++destroyed; });
+    QObject::connect(first->WebBrowser1, &WebBrowser::navigated, [&](const QString &a) {
+        if (a != index || ++toIndex > 1)
+            return;
+        // Runs inside the close's event processing, as a clipboard change would: the resolver
+        // closes the still-referenced window again and shows the help in a new one.
+        QTimer::singleShot(0, form.get(), [&] {
+            EXPECT_EQ(OknoNahledu, first);
+            form->stpopisClick();
+            second = OknoNahledu;
+        });
+    });
+
+    closeThroughTheResolver();
+    EXPECT_EQ(toIndex, 2);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(destroyed, 1);
+    ASSERT_TRUE(second);
+    EXPECT_NE(second, first);
+    // The new window stays referenced: the old one's close does not clear it.
+    EXPECT_EQ(OknoNahledu, second);
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(liveWindows(), QList<TForm3 *>{second.data()});
+    EXPECT_TRUE(second->isVisible());
+}
+
+TEST_F(PreviewWindow, CardAddressReadsTheScriptsAtEveryShowing)
+{
+    writeIni("[TForm4]\r\nEdit1_Text=27082440\r\nRadioGroup3_ItemIndex=0\r\nCheckBox2_Checked=True\r\n");
+    form->Zpracuj(QStringLiteral("12345679"));
+    ASSERT_TRUE(OknoNahledu);
+    EXPECT_EQ(OknoNahledu->WebBrowser1->LocationURL(),
+              QStringLiteral("http://localhost/tarvel/karta_firma.php?icof=12345679&ico=27082440"));
+    EXPECT_EQ(form->Posledn1->text(), QStringLiteral("poslední: 12345679"));
+
+    // An edited settings file applies from the next showing on; the own number stays as read at start.
+    writeIni("[TForm4]\r\nEdit1_Text=11111111\r\nRadioGroup3_ItemIndex=0\r\nCheckBox2_Checked=True\r\n"
+             "[http]\r\nSkripty=http://127.0.0.1:9/skripty\r\n");
+    form->Zpracuj(QStringLiteral("25596641"));
+    ASSERT_TRUE(OknoNahledu);
+    EXPECT_EQ(OknoNahledu->WebBrowser1->LocationURL(),
+              QStringLiteral("http://127.0.0.1:9/skripty/karta_firma.php?icof=25596641&ico=27082440"));
+    EXPECT_EQ(liveWindows().size(), 1);
+    // Without the module the viewer says so in the window; nothing else is reported.
+    EXPECT_EQ(OknoNahledu->WebBrowser1->message(), QStringLiteral("Prohlížeč webových stránek není k dispozici."));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
