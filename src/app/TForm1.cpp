@@ -233,8 +233,11 @@ void TForm1::ZavriNahled()
 {
     if (!OknoNahledu)
         return;
-    OknoNahledu->Close();
-    OknoNahledu = nullptr;
+    const QPointer<TForm3> closed = OknoNahledu;
+    closed->Close();
+    // An activation nested in the close may have shown a new window: that one stays referenced.
+    if (OknoNahledu == closed)
+        OknoNahledu = nullptr;
     // The closed window is destroyed here, before the caller goes on.
     TForm3::processPendingEvents();
 }
