@@ -60,8 +60,8 @@ class ProgramFolder:
 
     def __init__(self, ini=None):
         self.path = tempfile.mkdtemp(prefix='mirvaklon-e2e-')
-        for name in ('mirvaklon', 'mirvaklon.pdf', 'index.html'):
-            shutil.copy2(os.path.join(PROGRAM_DIR, name), self.path)
+        shutil.copytree(PROGRAM_DIR, self.path, dirs_exist_ok=True,
+                        ignore=shutil.ignore_patterns('*.INI', '*.pdf.*', 'fa.pdf', 'obj.pdf', 'sml.pdf'))
         self.ini = os.path.join(self.path, 'mirvaklon.INI')
         if ini is not None:
             with open(self.ini, 'w', encoding='utf-8') as f:
@@ -69,7 +69,8 @@ class ProgramFolder:
         self.process = None
 
     def start(self):
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
+        # Tests run as root, where the browser engine needs its sandbox off.
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QTWEBENGINE_DISABLE_SANDBOX='1')
         self.process = subprocess.Popen([os.path.join(self.path, 'mirvaklon')], env=env)
         return self.process
 

@@ -1,0 +1,67 @@
+"""The built program with a real local database: a copied document number ends as its PDF beside
+the program and as the tray menu's last entry."""
+import datetime
+import os
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop import MenuReader, ProgramFolder, copy_text, tray_icons, wait_until  # noqa: E402
+from localdb import LocalDb  # noqa: E402
+
+SWITCHES = 'CheckBox1_Checked=True\nCheckBox3_Checked=True\nCheckBox5_Checked=True\nRadioGroup2_ItemIndex=1\n'
+
+
+class Documents(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.db = LocalDb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.db.stop()
+
+    def setUp(self):
+        self.folder = ProgramFolder(self.db.settings() + SWITCHES)
+        self.folder.start()
+        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10))
+        self.menu = MenuReader()
+
+    def tearDown(self):
+        self.folder.stop()
+        wait_until(lambda: not tray_icons(), timeout=5)
+
+    def last_entry(self):
+        self.assertTrue(self.menu.open_tray_menu(tray_icons()[0]))
+        items = self.menu.items()
+        self.menu.close()
+        return [item for item in items if item[0].startswith('poslední')][0]
+
+    def test_a_copied_number_becomes_its_pdf_and_the_last_entry(self):
+        year = datetime.date.today().year
+        cases = [
+            (f'{year}000123', 'fa.pdf', f"select obsah from firma_a.doklady where typ = 6 and cislodokladu = '{year}000123'"),
+            ('1100000123', 'obj.pdf', "select obsah from firma_a.doklady where typ = 3 and cislodokladu = '1100000123'"),
+            ('87654321', 'sml.pdf', "select obsah from firma_a.smlouvy_doklady where smlouvacislo = '87654321'"),
+        ]
+        for number, file, sql in cases:
+            with self.subTest(number=number):
+                expected = self.db.blob(sql)
+                self.assertTrue(expected.startswith(b'%PDF'))
+                path = os.path.join(self.folder.path, file)
+                copy_text(f' {number}\n')
+                self.assertTrue(wait_until(lambda: os.path.exists(path) and open(path, 'rb').read() == expected,
+                                           timeout=10), f'{file} did not appear with the stored bytes')
+                self.assertEqual(self.last_entry(), (f'poslední: {number}', True))
+
+    def test_a_number_that_is_not_there_forgets_the_last_one(self):
+        year = datetime.date.today().year
+        copy_text(f'{year}000123')
+        self.assertTrue(wait_until(lambda: os.path.exists(os.path.join(self.folder.path, 'fa.pdf')), timeout=10))
+        copy_text(f'{year}999999')
+        self.assertTrue(wait_until(lambda: self.last_entry() == ('poslední:', False), timeout=10))
+        self.assertIsNone(self.folder.process.poll())
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
