@@ -63,6 +63,24 @@ TEST_F(RoutingTest, ACompanyNotInTheDirectoryOpensTheDialogAndChangesNoStatement
     EXPECT_EQ(fixture_->directory().queryValue("select count(*) from brinol.firmy"), "7");
 }
 
+TEST_F(RoutingTest, ThePartnerSearchVariantKeepsItsOwnCompanyAndOpensNoDialog)
+{
+    // The partner search routes its own query into a value of its own, with no dialog to open.
+    h->configure(seed::kCompanyB.ico);
+    h->firma = QStringLiteral("27082440");
+    ZQuery own(h->connection);
+    QString company;
+    EXPECT_EQ(h->routing.route(own, company, {}), Routing::Outcome::Routed);
+    EXPECT_EQ(company, QString::fromLatin1(seed::kCompanyB.ico));
+    EXPECT_EQ(h->firma, QStringLiteral("27082440"));
+    EXPECT_EQ(h->connection.port(), fixture_->second().port());
+
+    h->configure(seed::kIcoNotInDirectory);
+    EXPECT_EQ(h->routing.route(own, company, {}), Routing::Outcome::CompanyMissing);
+    EXPECT_FALSE(own.isOpen());
+    EXPECT_EQ(h->missingOpened, 0);
+}
+
 TEST_F(RoutingTest, PortColumnThatIsNoIntegerEndsTheActivationWithTheConversionMessage)
 {
     const struct { const char *ico; const char *message; } cases[] = {
