@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 
 const QString TForm6::kListSql = QStringLiteral(
     "select ico, concat(nazevpodni, \", \", sidlo, \", \",psc, \", \", posta) as nazev from adresar order by nazevpodni");
@@ -238,14 +239,10 @@ void TForm6::centreOnWorkArea()
 void TForm6::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!frameKnown_) {
-        frameKnown_ = true;
-        // The window manager adds its frame on the first showing; centre the framed window.
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible())
-                centreOnWorkArea();
-        });
-    }
+    // The window manager's frame is known only once it has framed the window: at the first
+    // showing the client area was centred, so centre again when the frame is there.
+    if (!frameKnown_ && windowHandle())
+        windowHandle()->installEventFilter(this);
 }
 
 void TForm6::keyPressEvent(QKeyEvent *event)
@@ -265,7 +262,13 @@ void TForm6::keyPressEvent(QKeyEvent *event)
 
 bool TForm6::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Edit1) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !frameKnown_) {
+        if (!windowHandle()->frameMargins().isNull()) {
+            frameKnown_ = true;
+            windowHandle()->removeEventFilter(this);
+            centreOnWorkArea();
+        }
+    } else if (watched == Edit1) {
         // A held key repeats press and release; only the real release starts the delay, so a
         // held key refreshes nothing until it is let go.
         if (event->type() == QEvent::KeyPress)

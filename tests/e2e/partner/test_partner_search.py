@@ -1,0 +1,247 @@
+"""The partner search as a user meets it: the tray menu opens it, typing narrows the list after
+the delay, and a double click on a partner opens the partner's card page, whose request reaches a
+local web server. The database is a seeded local server (scripts/local-db.sh)."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
+sys.path.insert(0, os.path.join(HERE, '..', 'app'))
+from desktop import PROGRAM_DIR, MenuReader, pump, tray_icons, wait_until, windows_named, xdotool  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
+
+TITLE = 'PDF doklad - vyhledat partnera'
+OWN_COMPANY = '27082440'            # Firma A of the seed data
+DIRECTORY_PASSWORD = 'Brinol-7q!Xa'
+NOVOTNY = ('NOVOTNÝ, Hlavní 3, 60200, Brno', '25596641')
+NARROWED = ['Novák s.r.o., Dlouhá 5, 11000, Praha 1', NOVOTNY[0],
+            'Šťastný a syn, Nová 12, 37001, České Budějovice']
+
+
+class LocalDb:
+    """A seeded MariaDB on a loopback port, in a folder of its own."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix='mirvaklon-partner-db-')
+        script = os.path.join(ROOT, 'scripts', 'local-db.sh')
+        self.script = script
+        self.port = int(subprocess.run(['bash', script, 'start', self.folder], check=True,
+                                       capture_output=True, text=True).stdout.strip())
+        with open(os.path.join(self.folder, 'socket')) as f:
+            self.socket = f.read().strip()
+
+    def value(self, sql):
+        return subprocess.run(['mariadb', '--no-defaults', '-uroot', f'--socket={self.socket}', '-N', '-B',
+                               '-e', sql], check=True, capture_output=True, text=True).stdout.split()[-1]
+
+    def executions(self):
+        """Prepared statements run by every client so far: each list refresh runs one."""
+        return int(self.value("SHOW GLOBAL STATUS LIKE 'Com_stmt_execute'"))
+
+    def stop(self):
+        subprocess.run(['bash', self.script, 'stop', self.folder], capture_output=True)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class CardServer:
+    """Stands in for the vendor's web scripts on 127.0.0.1 and records the paths asked for."""
+
+    def __init__(self):
+        paths = self.paths = []
+
+        class Handler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                paths.append(self.path)
+                body = b'<!doctype html><html><head><meta charset="utf-8"><title>karta</title></head>' \
+                       b'<body><h1>Karta firmy</h1></body></html>'
+                self.send_response(200)
+                self.send_header('Content-Type', 'text/html; charset=utf-8')
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+class Program:
+    """The whole built program folder (its plug-ins too) copied to a temporary place."""
+
+    def __init__(self, ini):
+        self.path = tempfile.mkdtemp(prefix='mirvaklon-partner-')
+        shutil.copytree(PROGRAM_DIR, self.path, dirs_exist_ok=True)
+        with open(os.path.join(self.path, 'mirvaklon.INI'), 'w', encoding='utf-8') as f:
+            f.write(ini)
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QTWEBENGINE_DISABLE_SANDBOX='1')
+        self.process = subprocess.Popen([os.path.join(self.path, 'mirvaklon')], env=env)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+def accessible_app(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:  # an application that went away meanwhile
+            pass
+    return None
+
+
+def find(node, role, depth=0):
+    if node is None or depth > 12:
+        return None
+    if node.get_role_name() == role:
+        return node
+    for i in range(node.get_child_count()):
+        hit = find(node.get_child_at_index(i), role, depth + 1)
+        if hit is not None:
+            return hit
+    return None
+
+
+def rows(table):
+    """The texts of the list's rows, top to bottom."""
+    count = Atspi.Table.get_n_rows(table)
+    return [Atspi.Table.get_accessible_at(table, r, 0).get_name() for r in range(count)]
+
+
+def root_property(window, name):
+    out = subprocess.run(['xprop'] + (['-root'] if window is None else ['-id', window]) + [name],
+                         capture_output=True, text=True).stdout
+    return [int(v) for v in out.split('=')[-1].replace(',', ' ').split()] if '=' in out else []
+
+
+def geometry(window):
+    """The client area's place on the screen and its size (xwininfo counts the frame right)."""
+    out = subprocess.run(['xwininfo', '-id', window], capture_output=True, text=True).stdout
+    values = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(':')
+        values[key] = value.strip()
+    return (int(values['Absolute upper-left X']), int(values['Absolute upper-left Y']), int(values['Width']),
+            int(values['Height']))
+
+
+class PartnerSearch(unittest.TestCase):
+    def setUp(self):
+        self.db = LocalDb()
+        self.addCleanup(self.db.stop)
+        self.web = CardServer()
+        self.addCleanup(self.web.stop)
+        ini = (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.db.port}\nPassword={DIRECTORY_PASSWORD}\n'
+               f'[http]\nSkripty=http://127.0.0.1:{self.web.port}/tarvel\n'
+               f'[TForm4]\nEdit1_Text={OWN_COMPANY}\nCheckBox2_Checked=True\nRadioGroup2_ItemIndex=1\n'
+               f'RadioGroup3_ItemIndex=1\n')
+        self.program = Program(ini)
+        # After the program ends, the tray host lets go of its icon before the next test starts.
+        self.addCleanup(lambda: wait_until(lambda: not tray_icons(), timeout=5))
+        self.addCleanup(self.program.stop)
+        icons = wait_until(lambda: tray_icons(), timeout=10)
+        self.assertEqual(len(icons), 1, 'tray icon did not appear')
+        self.icon = icons[0]
+        self.menu = MenuReader()
+
+    def open_from_tray_menu(self):
+        self.assertTrue(self.menu.open_tray_menu(self.icon), 'the tray menu did not open')
+        for _ in range(8):
+            if self.menu.focused and self.menu.focused[-1].get_name() == 'vyhledat firmu':
+                break
+            xdotool('key', 'Down')
+            pump(0.15)
+        self.assertEqual(self.menu.focused[-1].get_name(), 'vyhledat firmu')
+        xdotool('key', 'Return')
+        found = wait_until(lambda: windows_named(TITLE), timeout=10)
+        self.assertTrue(found, 'the partner search did not open')
+        return found[0]
+
+    def table(self):
+        app = wait_until(lambda: accessible_app(self.program.process.pid), timeout=10)
+        self.assertIsNotNone(app, 'the program is not on the accessibility bus')
+        table = wait_until(lambda: find(app, 'table'), timeout=10)
+        self.assertIsNotNone(table, 'no list in the dialog')
+        return table
+
+    def test_type_to_narrow_then_double_click_opens_the_card(self):
+        window = self.open_from_tray_menu()
+        table = self.table()
+        self.assertTrue(wait_until(lambda: len(rows(table)) == 6, timeout=5), rows(table))
+
+        # Centred on the work area (the tray panel's strip excluded), frame included.
+        area_x, area_y, area_w, area_h = root_property(None, '_NET_WORKAREA')[:4]
+        left, right, top, bottom = wait_until(lambda: root_property(window, '_NET_FRAME_EXTENTS'), timeout=3)
+        pump(0.3)
+        x, y, w, h = geometry(window)
+        self.assertEqual((w, h), (557, 331))
+        outer_centre = (x - left + (w + left + right) / 2, y - top + (h + top + bottom) / 2)
+        area_centre = (area_x + area_w / 2, area_y + area_h / 2)
+        self.assertLessEqual(abs(outer_centre[0] - area_centre[0]), 2, (outer_centre, area_centre))
+        self.assertLessEqual(abs(outer_centre[1] - area_centre[1]), 2, (outer_centre, area_centre))
+
+        # Into the phrase field, then a quick burst of three keys.
+        xdotool('mousemove', '--window', window, '300', '34', 'click', '1')
+        pump(0.2)
+        before = self.db.executions()
+        xdotool('type', '--delay', '80', 'nov')
+        typed = time.monotonic()
+        early = rows(table)
+        if time.monotonic() - typed < 0.4:
+            self.assertEqual(len(early), 6, 'the list changed before the delay')
+        self.assertTrue(wait_until(lambda: rows(table) == NARROWED, timeout=5), rows(table))
+        pump(1.0)
+        self.assertEqual(self.db.executions() - before, 1, 'a quick burst of keys must refresh once')
+
+        # A double click on a partner opens its card page.
+        cell = Atspi.Table.get_accessible_at(table, NARROWED.index(NOVOTNY[0]), 0)
+        box = Atspi.Component.get_extents(cell, Atspi.CoordType.SCREEN)
+        xdotool('mousemove', str(box.x + box.width // 2), str(box.y + box.height // 2))
+        xdotool('click', '--repeat', '2', '--delay', '80', '1')
+        self.assertTrue(wait_until(lambda: not windows_named(TITLE), timeout=5), 'the dialog did not close')
+        expected = f'/tarvel/karta_firma.php?icof={NOVOTNY[1]}&ico={OWN_COMPANY}'
+        self.assertTrue(wait_until(lambda: expected in self.web.paths, timeout=60),
+                        f'no card request; the server saw {self.web.paths}')
+        self.assertIsNone(self.program.process.poll(), 'the program ended')
+
+    def test_storno_keeps_the_phrase_for_the_next_opening(self):
+        window = self.open_from_tray_menu()
+        xdotool('mousemove', '--window', window, '300', '34', 'click', '1')
+        xdotool('type', '--delay', '80', 'nov')
+        table = self.table()
+        self.assertTrue(wait_until(lambda: rows(table) == NARROWED, timeout=5), rows(table))
+        # Escape closes nothing; "storno" does, and nothing is opened.
+        xdotool('key', 'Escape')
+        pump(0.3)
+        self.assertTrue(windows_named(TITLE), 'Escape closed the dialog')
+        xdotool('mousemove', '--window', window, str(425 + 57), str(298 + 12), 'click', '1')
+        self.assertTrue(wait_until(lambda: not windows_named(TITLE), timeout=5), 'storno did not close')
+
+        self.open_from_tray_menu()
+        table = self.table()
+        self.assertTrue(wait_until(lambda: rows(table) == NARROWED, timeout=5), rows(table))
+        pump(0.5)
+        self.assertEqual(self.web.paths, [])
+
+
+if __name__ == '__main__':
+    unittest.main()
