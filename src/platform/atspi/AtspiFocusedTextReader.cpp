@@ -39,7 +39,7 @@ AtspiFocusedTextReader::~AtspiFocusedTextReader() = default;
 
 FocusedText AtspiFocusedTextReader::read(milliseconds budget)
 {
-    const CallBudget calls(budget);
+    CallBudget calls(budget);
     const unsigned pid = activeWindow_.processId();
     if (pid == 0)
         return {};
@@ -56,13 +56,14 @@ bool AtspiFocusedTextReader::remembered(unsigned pid)
     return memory_->last() && pids_.of(memory_->last()) == pid;
 }
 
-FocusedText AtspiFocusedTextReader::readOther(unsigned pid, const CallBudget &budget)
+FocusedText AtspiFocusedTextReader::readOther(unsigned pid, CallBudget &budget)
 {
     if (remembered(pid)) {
         if (auto field = FieldReader::read(memory_->last(), budget))
             return *field;
-        // A field that is gone answers with an error at once; a hung program used up the time.
-        if (budget.expired())
+        // A field that is gone answers with an error at once; a program that does not answer in
+        // time gives nothing.
+        if (budget.expired() || budget.lastCallTimedOut())
             return {};
     }
 
@@ -70,7 +71,8 @@ FocusedText AtspiFocusedTextReader::readOther(unsigned pid, const CallBudget &bu
     bool applicationFound = false;
     GRef<AtspiAccessible> found = search.focusedObject(pid, applicationFound);
     const auto waitEnd = CallBudget::Clock::now() + kFocusWait;
-    while (!found && applicationFound && !budget.expired() && CallBudget::Clock::now() < waitEnd) {
+    while (!found && applicationFound && !budget.expired() && !budget.lastCallTimedOut() &&
+           CallBudget::Clock::now() < waitEnd) {
         const unsigned reportsBefore = memory_->reports();
         pump_->waitForTraffic(std::min(kWaitSlice, budget.remaining()));
         found = search.focusedObject(pid, applicationFound);   // its calls also deliver queued reports

@@ -32,7 +32,7 @@ public:
     bool qtRunsGlib() const { return pump_ && pump_->qtRunsGlib(); }
 
 private:
-    FocusedText readOther(unsigned pid, const CallBudget &budget);
+    FocusedText readOther(unsigned pid, CallBudget &budget);
     bool remembered(unsigned pid);
 
     ActiveWindow activeWindow_;

@@ -8,11 +8,10 @@
 
 namespace {
 
-// A reply that came after the budget ran out may be one that never came: on a program's own
-// connection libatspi reports a timeout as an empty answer without an error.
+// On a program's own connection libatspi reports a timeout as an empty answer without an error.
 bool answered(const GErrorSlot &error, const CallBudget &budget)
 {
-    return !error.set() && !budget.expired();
+    return !error.set() && !budget.lastCallTimedOut();
 }
 
 std::u16string fromUtf8(const gchar *utf8)
@@ -35,11 +34,11 @@ int clampToInt(long long v)
 
 } // namespace
 
-std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, const CallBudget &budget)
+std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, CallBudget &budget)
 {
     GErrorSlot error;
 
-    if (!budget.arm())
+    if (!budget.arm(object))
         return std::nullopt;
     const AtspiRole role = atspi_accessible_get_role(object, error.out());
     if (!answered(error, budget))
@@ -48,12 +47,12 @@ std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, const Call
     if (role == ATSPI_ROLE_PASSWORD_TEXT)
         return FocusedText{};
 
-    if (!budget.arm())
+    if (!budget.arm(object))
         return std::nullopt;
     // The interface list is cached by libatspi after the first question.
     const GRef<AtspiText> textIface(atspi_accessible_get_text_iface(object));
     if (!textIface) {
-        if (!budget.arm())
+        if (!budget.arm(object))
             return std::nullopt;
         gchar *name = atspi_accessible_get_name(object, error.out());
         std::u16string text = fromUtf8(name);
@@ -65,7 +64,7 @@ std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, const Call
         return FocusedText{std::move(text), 0, 0};
     }
 
-    if (!budget.arm())
+    if (!budget.arm(object))
         return std::nullopt;
     gchar *utf8 = atspi_text_get_text(textIface.get(), 0, -1, error.out());
     FocusedText field;
@@ -76,7 +75,7 @@ std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, const Call
 
     long long count = -1;
     if (ToolkitOffsets::unitMatters(field.text)) {
-        if (!budget.arm())
+        if (!budget.arm(object))
             return std::nullopt;
         count = atspi_text_get_character_count(textIface.get(), error.out());
         if (!answered(error, budget))
@@ -86,7 +85,7 @@ std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, const Call
     if (!offsets.known())
         return std::nullopt;
 
-    if (!budget.arm())
+    if (!budget.arm(object))
         return std::nullopt;
     const gint selections = atspi_text_get_n_selections(textIface.get(), error.out());
     if (!answered(error, budget))
@@ -95,7 +94,7 @@ std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, const Call
     long long end = 0;
     bool haveSelection = false;
     if (selections > 0) {
-        if (!budget.arm())
+        if (!budget.arm(object))
             return std::nullopt;
         AtspiRange *range = atspi_text_get_selection(textIface.get(), 0, error.out());
         if (range) {
@@ -108,7 +107,7 @@ std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, const Call
         haveSelection = start != end && start >= 0 && end >= 0;
     }
     if (!haveSelection) {
-        if (!budget.arm())
+        if (!budget.arm(object))
             return std::nullopt;
         const gint caret = atspi_text_get_caret_offset(textIface.get(), error.out());
         if (!answered(error, budget))

@@ -14,6 +14,7 @@ public:
     // The longest text handed on, as a control asked for 65535 characters with the zero gives it.
     static constexpr std::size_t kMaxUnits = 65534;
 
-    // nullopt when the object did not answer (an error, or the budget ran out).
-    static std::optional<FocusedText> read(AtspiAccessible *object, const CallBudget &budget);
+    // nullopt when the object did not answer: an error, or a call that ran out of time
+    // (budget.lastCallTimedOut() tells which).
+    static std::optional<FocusedText> read(AtspiAccessible *object, CallBudget &budget);
 };

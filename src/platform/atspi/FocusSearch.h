@@ -13,13 +13,15 @@
 // parts only.
 class FocusSearch {
 public:
-    FocusSearch(ProcessIds &pids, const CallBudget &budget) : pids_(pids), budget_(budget) {}
+    FocusSearch(ProcessIds &pids, CallBudget &budget) : pids_(pids), budget_(budget) {}
 
     // The focused object of process pid, or null; applicationFound tells whether the process has
-    // any application on the bus at all (a program without one will never report a focus).
+    // any application on the bus at all (a program without one will never report a focus). A
+    // program that does not answer in time ends the search (budget.lastCallTimedOut()).
     GRef<AtspiAccessible> focusedObject(unsigned pid, bool &applicationFound);
 
 private:
+    bool stopped() const;
     GRef<AtspiAccessible> inApplication(AtspiAccessible *app);
     GRef<AtspiAccessible> inWindow(AtspiAccessible *window);
     GRef<AtspiAccessible> walk(AtspiAccessible *node, int depth);
@@ -30,5 +32,5 @@ private:
     bool hasState(AtspiAccessible *object, AtspiStateType state);
 
     ProcessIds &pids_;
-    const CallBudget &budget_;
+    CallBudget &budget_;
 };

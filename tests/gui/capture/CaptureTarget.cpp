@@ -93,10 +93,22 @@ CaptureTarget::~CaptureTarget()
 
 bool CaptureTarget::activate()
 {
-    return run(QStringLiteral("xdotool"),
-               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"), QLatin1Char('^') + title_ + QLatin1Char('$'),
-                QStringLiteral("windowactivate"), QStringLiteral("--sync")},
-               15000) == 0;
+    // Found once mapped; a window manager that is still settling may refuse the first request.
+    return waitFor([this] {
+        return run(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    QLatin1Char('^') + title_ + QLatin1Char('$'), QStringLiteral("windowactivate"), QStringLiteral("--sync")},
+                   15000) == 0;
+    }, 15000);
+}
+
+bool CaptureTarget::isActive() const
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    if (!p.waitForFinished(5000))
+        return false;
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed() == title_;
 }
 
 void CaptureTarget::stop()

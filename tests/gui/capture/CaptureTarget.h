@@ -37,6 +37,8 @@ public:
     QString title() const { return title_; }
     // Brings its window to the front again.
     bool activate();
+    // Whether its window is the window manager's active window.
+    bool isActive() const;
     // SIGSTOP and SIGCONT: a program that does not answer, and again one that does.
     void stop();
     void resume();

@@ -1,9 +1,16 @@
 // The AT-SPI reader against real Qt and GTK programs on the test session's accessibility bus.
 #include "CaptureTarget.h"
 #include "platform/atspi/AtspiFocusedTextReader.h"
+#include "platform/atspi/EventPump.h"
+#include "platform/atspi/FocusMemory.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QWidget>
 #include <QString>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -84,6 +91,143 @@ TEST_F(Reader, MultiLineFieldsCountLineBreaks)
         EXPECT_EQ(got.selStart, expected.start) << name(field) << " " << show(got);
         EXPECT_EQ(got.selEnd, expected.end) << name(field) << " " << show(got);
     }
+}
+
+TEST_F(Reader, PasswordFieldsGiveNothing)
+{
+    const std::vector<Field> fields = {{Toolkit::Qt, "password"}, {Toolkit::Gtk, "password"}};
+    for (const Field &field : fields) {
+        CaptureTarget target(field.toolkit, QString::fromLatin1(field.widget), u"1234|5679"_qs);
+        ASSERT_TRUE(target.ready()) << name(field) << ": " << target.error().toStdString();
+        const FocusedText got = read();
+        EXPECT_TRUE(got.text.empty()) << name(field) << " " << show(got);
+        EXPECT_EQ(got.selStart, 0) << name(field);
+        EXPECT_EQ(got.selEnd, 0) << name(field);
+    }
+}
+
+TEST_F(Reader, AControlThatIsNoTextFieldGivesItsNameAndNoSelection)
+{
+    const std::vector<Field> fields = {{Toolkit::Qt, "button"}, {Toolkit::Gtk, "button"}};
+    for (const Field &field : fields) {
+        CaptureTarget target(field.toolkit, QString::fromLatin1(field.widget), u"12345679 tlačítko"_qs);
+        ASSERT_TRUE(target.ready()) << name(field) << ": " << target.error().toStdString();
+        const FocusedText got = read();
+        EXPECT_EQ(fromU16(got.text), u"12345679 tlačítko"_qs) << name(field) << " " << show(got);
+        EXPECT_EQ(got.selStart, 0) << name(field);
+        EXPECT_EQ(got.selEnd, 0) << name(field);
+    }
+}
+
+TEST_F(Reader, NothingFocusedGivesAnEmptyTextWithinTheBudget)
+{
+    {
+        // A GTK window whose only widget cannot take the focus.
+        CaptureTarget target(Toolkit::Gtk, QStringLiteral("label"), u"12345679"_qs);
+        ASSERT_TRUE(target.ready()) << target.error().toStdString();
+        QElapsedTimer timer;
+        timer.start();
+        const FocusedText got = read();
+        EXPECT_LE(timer.elapsed(), 220);
+        EXPECT_TRUE(got.text.empty()) << show(got);
+    }
+    {
+        // A program that is not on the accessibility bus at all.
+        QProcess other;
+        other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("capture-xmessage"), QStringLiteral("12345679")});
+        ASSERT_TRUE(other.waitForStarted());
+        ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--classname"),
+                                                 QStringLiteral("capture-xmessage"), QStringLiteral("windowactivate"), QStringLiteral("--sync")}),
+                  0);
+        QElapsedTimer timer;
+        timer.start();
+        const FocusedText got = read();
+        EXPECT_LE(timer.elapsed(), 220);
+        EXPECT_TRUE(got.text.empty()) << show(got);
+        other.kill();
+        other.waitForFinished();
+    }
+}
+
+TEST_F(Reader, AStoppedProgramCostsTheBudgetAndNoMore)
+{
+    const std::vector<Field> fields = {{Toolkit::Qt, "line"}, {Toolkit::Gtk, "entry"}};
+    for (const Field &field : fields) {
+        CaptureTarget target(field.toolkit, QString::fromLatin1(field.widget), u"Faktura 1234|5679"_qs);
+        ASSERT_TRUE(target.ready()) << name(field) << ": " << target.error().toStdString();
+        ASSERT_EQ(fromU16(read().text), u"Faktura 12345679"_qs) << name(field);
+
+        target.stop();
+        // Each read ends empty near the budget, never much later; the median of three keeps a
+        // busy machine's hiccup out of the figure. (On a GTK program's own connection a call gets
+        // half of what remains, so it may end earlier.)
+        std::vector<qint64> times;
+        for (int i = 0; i < 3; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const FocusedText got = read();
+            times.push_back(timer.elapsed());
+            EXPECT_TRUE(got.text.empty()) << name(field) << " " << show(got);
+            EXPECT_GE(times.back(), 90) << name(field) << ": it gave up at once";
+            EXPECT_LE(times.back(), 300) << name(field) << ": it waited past the budget";
+        }
+        std::sort(times.begin(), times.end());
+        EXPECT_LE(times[1], 220) << name(field) << ": the budget of 200 ms plus 10 %";
+        target.resume();
+        // Answers again once it runs, whatever it had queued meanwhile.
+        EXPECT_TRUE(waitFor([&] { return fromU16(read().text) == u"Faktura 12345679"_qs; }, 5000)) << name(field);
+    }
+}
+
+TEST_F(Reader, FindsTheFocusedFieldWithoutAFocusReport)
+{
+    const std::vector<Field> fields = {{Toolkit::Qt, "line"}, {Toolkit::Gtk, "entry"}, {Toolkit::Gtk, "view"}};
+    for (const Field &field : fields) {
+        reader.reset();
+        // Focused before the reader existed: it never heard a report and must search.
+        CaptureTarget target(field.toolkit, QString::fromLatin1(field.widget), u"IČ: [12345679]"_qs);
+        ASSERT_TRUE(target.ready()) << name(field) << ": " << target.error().toStdString();
+        reader = std::make_unique<AtspiFocusedTextReader>();
+        const FocusedText got = read();
+        EXPECT_EQ(fromU16(got.text), u"IČ: 12345679"_qs) << name(field) << " " << show(got);
+        EXPECT_EQ(got.selStart, 4) << name(field);
+        EXPECT_EQ(got.selEnd, 12) << name(field);
+    }
+}
+
+TEST_F(Reader, OwnFieldsAreReadInProcess)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("capture-own-%1").arg(QCoreApplication::applicationPid()));
+    auto *edit = new QLineEdit(u"Faktura 2018000123 zaplacena"_qs, &window);
+    window.resize(300, 80);
+    window.show();
+    ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.winId())}), 0);
+    ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }));
+    edit->setFocus();
+    edit->setSelection(8, 4);
+
+    FocusedText got = read();
+    EXPECT_EQ(fromU16(got.text), u"Faktura 2018000123 zaplacena"_qs) << show(got);
+    EXPECT_EQ(got.selStart, 8);
+    EXPECT_EQ(got.selEnd, 12);
+
+    edit->setEchoMode(QLineEdit::Password);
+    got = read();
+    EXPECT_TRUE(got.text.empty()) << show(got);
+}
+
+// Focus reports reach the reader while the program idles in its event loop, with Qt's GLib
+// dispatcher and, run with QT_NO_GLIB=1, without it.
+TEST_F(Reader, FocusReportsArriveWhileTheProgramIdles)
+{
+    EXPECT_EQ(reader->qtRunsGlib(), qEnvironmentVariableIsEmpty("QT_NO_GLIB"));
+    FocusMemory memory;
+    EventPump pump;
+    const unsigned before = memory.reports();
+    CaptureTarget target(Toolkit::Gtk, QStringLiteral("entry"), u"12345679|"_qs);
+    ASSERT_TRUE(target.ready()) << target.error().toStdString();
+    EXPECT_TRUE(waitFor([&] { return memory.reports() != before && memory.last(); }, 5000));
 }
 
 } // namespace
