@@ -284,6 +284,10 @@ void TForm1::JvDesktopAlert1MessageClick()
 
 void TForm1::UkazNahled(const QString &text)
 {
+    // The caller closed the last window, but an activation nested in that close may have shown
+    // another one since: at most one window exists.
+    while (OknoNahledu)
+        ZavriNahled();
     ico = text;
     auto *window = new TForm3(this, FormStorage1, ico, firma);
     OknoNahledu = window;
