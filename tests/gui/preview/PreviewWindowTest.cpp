@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -223,14 +224,15 @@ TEST_F(PreviewWindow, CloseButtonClosesAndTheEventLoopDestroysTheWindowLater)
     form->stpopisClick();
     QPointer<TForm3> window = OknoNahledu;
     ASSERT_TRUE(window);
-    ASSERT_TRUE(waitFor([&] { return xGeometry(window->winId()).width() == 800; }));
+    const QRect place = TForm3::placeOn(QGuiApplication::primaryScreen()->geometry().size());
+    ASSERT_TRUE(waitFor([&] { return xGeometry(window->winId()) == place && window->windowHandle()->isExposed(); }));
     QStringList navigations;
     int destroyed = 0;
     QObject::connect(window->WebBrowser1, &WebBrowser::navigated, [&](const QString &a) { navigations << a; });
     QObject::connect(window, &QObject::destroyed, [&] { ++destroyed; });
 
-    // A real click on the button.
-    const QPoint button = window->JvTransparentButton1->mapToGlobal(window->JvTransparentButton1->rect().center());
+    // A real click on the button, placed by where the X server has the window.
+    const QPoint button = place.topLeft() + window->JvTransparentButton1->geometry().center();
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(button.x()),
                                                   QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
@@ -257,38 +259,52 @@ TEST_F(PreviewWindow, CloseButtonClosesAndTheEventLoopDestroysTheWindowLater)
 
 TEST_F(PreviewWindow, ActivationDuringTheCloseFindsTheWindowClosingAndShowsANewOne)
 {
-    form->stpopisClick();
-    QPointer<TForm3> first = OknoNahledu;
-    ASSERT_TRUE(first);
-    const QString index = PreviewAddress::fileAddress(SlozkaProgramu(), QStringLiteral("index.html"));
-    int toIndex = 0;
-    int destroyed = 0;
-    QPointer<TForm3> second;
-    QObject::connect(first, &QObject::destroyed, [&] { ++destroyed; });
-    QObject::connect(first->WebBrowser1, &WebBrowser::navigated, [&](const QString &a) {
-        if (a != index || ++toIndex > 1)
-            return;
-        // Runs inside the close's event processing, as a clipboard change would: the resolver
-        // closes the still-referenced window again and shows the help in a new one.
-        QTimer::singleShot(0, form.get(), [&] {
-            EXPECT_EQ(OknoNahledu, first);
-            form->stpopisClick();
-            second = OknoNahledu;
+    // The outer activation either only closes (a number with its switch off) or then shows a
+    // window of its own (the help): either way one window is left, the newest one.
+    for (const bool outerShows : {false, true}) {
+        SCOPED_TRACE(outerShows ? "outer activation shows the help" : "outer activation only closes");
+        form->stpopisClick();
+        QPointer<TForm3> first = OknoNahledu;
+        ASSERT_TRUE(first);
+        const QString index = PreviewAddress::fileAddress(SlozkaProgramu(), QStringLiteral("index.html"));
+        int toIndex = 0;
+        int destroyed = 0;
+        QPointer<TForm3> nested;
+        QObject::connect(first, &QObject::destroyed, [&] { ++destroyed; });
+        QObject::connect(first->WebBrowser1, &WebBrowser::navigated, [&](const QString &a) {
+            if (a != index || ++toIndex > 1)
+                return;
+            // Runs inside the close's event processing, as a clipboard change would: the
+            // resolver closes the still-referenced window again and shows the help in a new one.
+            QTimer::singleShot(0, form.get(), [&] {
+                EXPECT_EQ(OknoNahledu, first);
+                form->stpopisClick();
+                nested = OknoNahledu;
+            });
         });
-    });
 
-    closeThroughTheResolver();
-    EXPECT_EQ(toIndex, 2);
-    EXPECT_FALSE(first);
-    EXPECT_EQ(destroyed, 1);
-    ASSERT_TRUE(second);
-    EXPECT_NE(second, first);
-    // The new window stays referenced: the old one's close does not clear it.
-    EXPECT_EQ(OknoNahledu, second);
-    waitFor([] { return false; }, 200);
-    EXPECT_EQ(destroyed, 1);
-    EXPECT_EQ(liveWindows(), QList<TForm3 *>{second.data()});
-    EXPECT_TRUE(second->isVisible());
+        if (outerShows)
+            form->stpopisClick();
+        else
+            closeThroughTheResolver();
+        EXPECT_EQ(toIndex, 2);
+        EXPECT_FALSE(first);
+        EXPECT_EQ(destroyed, 1);
+        ASSERT_TRUE(OknoNahledu);
+        EXPECT_NE(OknoNahledu, first);
+        if (outerShows) {
+            // The nested window was closed before the outer one was shown.
+            EXPECT_FALSE(nested);
+        } else {
+            // The old window's close leaves the nested one referenced.
+            EXPECT_EQ(OknoNahledu, nested);
+        }
+        waitFor([] { return false; }, 200);
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(liveWindows(), QList<TForm3 *>{OknoNahledu.data()});
+        EXPECT_TRUE(OknoNahledu->isVisible());
+        closeThroughTheResolver();
+    }
 }
 
 TEST_F(PreviewWindow, CardAddressReadsTheScriptsAtEveryShowing)

@@ -1,0 +1,178 @@
+"""What the preview tests need around the program: a seeded local MariaDB, a card page server on
+loopback, a PDF application registered for the desktop, screenshots and memory figures."""
+import http.server
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
+sys.path.insert(0, os.path.join(ROOT, 'tests', 'e2e', 'app'))
+from desktop import PROGRAM_DIR, ProgramFolder  # noqa: E402
+
+COMPANY_A = '27082440'
+
+
+def directory_password():
+    with open(os.path.join(ROOT, 'tests', 'data', 'brinol.sql'), encoding='utf-8') as f:
+        return re.search(r"IDENTIFIED BY '([^']*)'", f.read()).group(1)
+
+
+class LocalDb:
+    """scripts/local-db.sh in a throw-away folder: the directory and Firma A on one server."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix='mirvaklon-preview-db-')
+        out = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'local-db.sh'), 'start', self.folder],
+                             check=True, capture_output=True, text=True).stdout
+        self.port = int(out.strip().splitlines()[-1])
+
+    def logon(self):
+        return (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nUser=aujczrwpung\nDatabase=brinol\n'
+                f'Password={directory_password()}\n')
+
+    def stop(self):
+        subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'local-db.sh'), 'stop', self.folder],
+                       capture_output=True)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+CARD_PAGE = b"""<!DOCTYPE html><html><head><meta charset="utf-8"><title>karta</title></head>
+<body style="margin:0;background:#1f7a3a"><h1 style="color:#fff;font-size:48px">Karta firmy</h1></body></html>"""
+CARD_COLOUR = (0x1f, 0x7a, 0x3a)
+
+
+class CardServer:
+    """The vendor's web scripts on 127.0.0.1: records every request path, answers with a green
+    page."""
+
+    def __init__(self):
+        self.paths = []
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):  # noqa: N802 (the library's name)
+                server.paths.append(self.path)
+                body = CARD_PAGE if self.path.startswith('/karta_firma.php') else b''
+                self.send_response(200 if body else 404)
+                self.send_header('Content-Type', 'text/html; charset=utf-8')
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+        self.base = f'http://127.0.0.1:{self.httpd.server_address[1]}'
+        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.thread.start()
+
+    def card_paths(self):
+        return [p for p in self.paths if p.startswith('/karta_firma.php')]
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class PdfApplication:
+    """A handler registered as the desktop's PDF application in a test-only XDG environment; it
+    writes the file it is asked to open into a record file."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix='mirvaklon-xdg-')
+        self.record = os.path.join(self.root, 'opened.txt')
+        handler = os.path.join(self.root, 'open-pdf.sh')
+        with open(handler, 'w') as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.record}"\n')
+        os.chmod(handler, 0o755)
+        data = os.path.join(self.root, 'data')
+        config = os.path.join(self.root, 'config')
+        os.makedirs(os.path.join(data, 'applications'))
+        os.makedirs(config)
+        with open(os.path.join(data, 'applications', 'mv-test-pdf.desktop'), 'w') as f:
+            f.write('[Desktop Entry]\nType=Application\nName=Test PDF\n'
+                    f'Exec={handler} %f\nMimeType=application/pdf;\nNoDisplay=true\n')
+        with open(os.path.join(config, 'mimeapps.list'), 'w') as f:
+            f.write('[Default Applications]\napplication/pdf=mv-test-pdf.desktop\n')
+        self.env = {'XDG_DATA_HOME': data, 'XDG_CONFIG_HOME': config, 'XDG_DATA_DIRS': data,
+                    'XDG_CURRENT_DESKTOP': '', 'DE': ''}
+
+    def opened(self):
+        try:
+            with open(self.record) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def program_folder(ini):
+    """A throw-away copy of the program folder with its browser-engine module."""
+    folder = ProgramFolder(ini)
+    plugins = os.path.join(PROGRAM_DIR, 'plugins')
+    if os.path.isdir(plugins) and not os.path.isdir(os.path.join(folder.path, 'plugins')):
+        shutil.copytree(plugins, os.path.join(folder.path, 'plugins'))
+    return folder
+
+
+def start(folder, extra_env=None):
+    """Starts the program of the folder; the browser engine runs without its sandbox as root (tests
+    only)."""
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QTWEBENGINE_DISABLE_SANDBOX='1')
+    env.update(extra_env or {})
+    folder.process = subprocess.Popen([os.path.join(folder.path, 'mirvaklon')], env=env)
+    return folder.process
+
+
+def window_geometry(window):
+    """(x, y, width, height) of a window on the screen."""
+    info = subprocess.run(['xwininfo', '-id', window], capture_output=True, text=True).stdout
+
+    def field(name):
+        return int(re.search(name + r':\s+(-?\d+)', info).group(1))
+
+    return (field('Absolute upper-left X'), field('Absolute upper-left Y'), field('Width'), field('Height'))
+
+
+def screen_size():
+    info = subprocess.run(['xwininfo', '-root'], capture_output=True, text=True).stdout
+    return int(re.search(r'Width:\s+(\d+)', info).group(1)), int(re.search(r'Height:\s+(\d+)', info).group(1))
+
+
+def screenshot(x, y, w, h):
+    """RGB pixels of a part of the screen, as the user sees it."""
+    raw = subprocess.run(['import', '-window', 'root', '-crop', f'{w}x{h}+{x}+{y}', '+repage', '-depth', '8', 'rgb:-'],
+                         check=True, capture_output=True).stdout
+    return [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
+
+
+def share(pixels, test):
+    return sum(1 for p in pixels if test(p)) / max(1, len(pixels))
+
+
+def is_dark(p):
+    return max(p) < 90
+
+
+def is_white(p):
+    return min(p) > 235
+
+
+def near(colour, tolerance=24):
+    return lambda p: all(abs(a - b) <= tolerance for a, b in zip(p, colour))
+
+
+def vm_rss_kib(pid):
+    with open(f'/proc/{pid}/status') as f:
+        for line in f:
+            if line.startswith('VmRSS:'):
+                return int(line.split()[1])
+    return 0

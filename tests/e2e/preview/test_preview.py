@@ -1,0 +1,151 @@
+"""The preview as a user meets it: a copied number shows its document or card in the window at the
+right edge, or the desktop's PDF application opens the document; the help from the tray menu; many
+copies in a row leave one window and no growing memory."""
+import datetime
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from helpers import (CARD_COLOUR, COMPANY_A, CardServer, LocalDb, PdfApplication, is_dark,  # noqa: E402
+                     is_white, near, program_folder, screen_size, screenshot, share, start, vm_rss_kib,
+                     window_geometry)
+from desktop import MenuReader, copy_text, pump, tray_icons, wait_until, windows_named  # noqa: E402
+
+YEAR = datetime.date.today().year
+INVOICE = f'{YEAR}000123'
+
+
+def settings(db, display_mode=1, card=False, skripty=None):
+    ini = (db.logon() + f'[TForm4]\nEdit1_Text={COMPANY_A}\nCheckBox1_Checked=True\nCheckBox2_Checked={card}\n'
+           'CheckBox3_Checked=True\nCheckBox5_Checked=True\nRadioGroup1_ItemIndex=1\n'
+           f'RadioGroup2_ItemIndex={display_mode}\nRadioGroup3_ItemIndex=1\n')
+    if skripty:
+        ini += f'[http]\nSkripty={skripty}\n'
+    return ini
+
+
+class Preview(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.db = LocalDb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.db.stop()
+
+    def setUp(self):
+        self.folders = []
+        self.cleanups = []
+
+    def tearDown(self):
+        for f in self.folders:
+            f.stop()
+        for c in self.cleanups:
+            c()
+        wait_until(lambda: not tray_icons(), timeout=5)
+
+    def started(self, ini, env=None):
+        f = program_folder(ini)
+        self.folders.append(f)
+        start(f, env)
+        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10), 'tray icon did not appear')
+        pump(0.3)
+        return f
+
+    def preview_window(self, timeout=10):
+        windows = wait_until(lambda: windows_named('Form3'), timeout=timeout)
+        self.assertEqual(len(windows), 1, 'one preview window')
+        return windows[0]
+
+    def expected_place(self):
+        width, height = screen_size()
+        return (width - 825, 25, 800, height - 50)
+
+    def test_a_copied_invoice_shows_its_pdf_at_the_right_edge(self):
+        f = self.started(settings(self.db))
+        copy_text(INVOICE)
+        window = self.preview_window()
+        place = self.expected_place()
+        self.assertTrue(wait_until(lambda: window_geometry(window) == place), window_geometry(window))
+        self.assertTrue(os.path.isfile(os.path.join(f.path, 'fa.pdf')))
+
+        # The page below the button panel: white paper with dark text on it.
+        x, y, w, h = place
+        page = lambda: screenshot(x + 3, y + 44, w - 6, (h - 47) // 2)  # noqa: E731
+        self.assertTrue(wait_until(lambda: share(page(), is_dark) > 0.001, timeout=5), 'no text on the page')
+        pixels = page()
+        self.assertGreater(share(pixels, is_white), 0.3, 'no white paper')
+        self.assertLess(share(pixels, is_dark), 0.2)
+
+    def test_display_mode_0_hands_the_pdf_to_the_desktops_application(self):
+        app = PdfApplication()
+        self.cleanups.append(app.remove)
+        f = self.started(settings(self.db, display_mode=0), env=app.env)
+        copy_text(INVOICE)
+        opened = wait_until(app.opened, timeout=10)
+        self.assertEqual(opened, [os.path.join(f.path, 'fa.pdf')])
+        pump(0.5)
+        self.assertEqual(windows_named('Form3'), [])
+
+        # The short description goes the same way; in display mode 1 it opens in the window.
+        menu = MenuReader()
+        self.choose_help(menu)
+        self.assertTrue(wait_until(lambda: len(app.opened()) == 2, timeout=10), app.opened())
+        self.assertEqual(app.opened()[1], os.path.join(f.path, 'mirvaklon.pdf'))
+        with open(f.ini, 'w', encoding='utf-8') as ini:
+            ini.write(settings(self.db, display_mode=1))
+        self.choose_help(menu)
+        self.preview_window()
+        self.assertEqual(len(app.opened()), 2)
+
+    def choose_help(self, menu):
+        self.assertTrue(menu.open_tray_menu(tray_icons()[0]), 'the tray menu did not open')
+        for _ in range(8):
+            if menu.focused[-1].get_name() == 'stručný popis':
+                break
+            from desktop import xdotool
+            xdotool('key', 'Down')
+            pump(0.2)
+        self.assertEqual(menu.focused[-1].get_name(), 'stručný popis')
+        from desktop import xdotool
+        xdotool('key', 'Return')
+
+    def test_a_company_number_shows_its_card_page_from_the_scripts(self):
+        server = CardServer()
+        self.cleanups.append(server.stop)
+        self.started(settings(self.db, card=True, skripty=server.base))
+        copy_text('12345679')
+        window = self.preview_window()
+        self.assertTrue(wait_until(lambda: server.card_paths(), timeout=30), 'no request reached the scripts')
+        self.assertEqual(server.card_paths(), [f'/karta_firma.php?icof=12345679&ico={COMPANY_A}'])
+
+        x, y, w, h = self.expected_place()
+        self.assertEqual(window_geometry(window), (x, y, w, h))
+        page = lambda: screenshot(x + 3, y + 44, w - 6, h - 47)  # noqa: E731
+        self.assertTrue(wait_until(lambda: share(page(), near(CARD_COLOUR)) > 0.5, timeout=30),
+                        'the card page did not appear')
+
+    def test_fifty_copies_leave_one_window_and_no_growing_memory(self):
+        f = self.started(settings(self.db))
+        numbers = [INVOICE, f'{YEAR - 1}000123', '1100000123', '87654321', '1200000456', '12345678']
+        copy_text(numbers[0])
+        self.preview_window()
+        pump(2)
+        first = vm_rss_kib(f.process.pid)
+
+        began = time.monotonic()
+        for i in range(1, 51):
+            copy_text(numbers[i % len(numbers)])
+            pump(max(0.0, began + i * 0.095 - time.monotonic()))
+        self.assertLess(time.monotonic() - began, 5.5)
+        pump(2)
+        self.assertEqual(len(windows_named('Form3')), 1)
+        after = vm_rss_kib(f.process.pid)
+        print(f'VmRSS after the first showing {first} KiB, after fifty more {after} KiB', file=sys.stderr)
+        self.assertLess(after, first * 1.15 + 8 * 1024)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
