@@ -11,4 +11,7 @@ class WebEnginePlugin : public QObject, public WebViewPlugin {
     Q_INTERFACES(WebViewPlugin)
 public:
     WebView *createView(QWidget *parent) override;
+
+private:
+    bool initialized_ = false;
 };
