@@ -1,0 +1,69 @@
+#pragma once
+
+#include "db/ZConnection.h"
+#include "db/ZQuery.h"
+#include "resolve/DocumentLookups.h"
+#include "resolve/LastMemory.h"
+#include "resolve/Presentation.h"
+#include "resolve/Resolver.h"
+#include "resolve/Routing.h"
+#include "settings/FormStorage.h"
+
+#include <QString>
+#include <QStringList>
+
+// The program's own lookup path without its windows: Zpracuj with the switches read from the
+// settings file at every call, as the main form reads them, then the routing, the invoice lookup
+// and UlozObsah into the program folder. What reaches the presentation is only recorded, so a
+// lookup ends when the PDF is written and the connection is closed.
+class ProgramLookup : private ResolverTargets, private Presentation {
+public:
+    // settingsFile is the program's INI; folder the program folder, with a trailing separator.
+    ProgramLookup(QString settingsFile, QString folder);
+
+    // Errors throw AppError, as they reach the main form's error guard.
+    void Zpracuj(const QString &text) { resolver_.Zpracuj(text); }
+    // The invoice lookup alone, as Zpracuj dispatches it.
+    void invoice(const QString &number) { lookups_.invoice(number, readSettings().displayMode); }
+
+    // The reads of the settings file one invoice activation makes (six switches for Zpracuj, six
+    // coordinates for the routing), alone: the file is read whole at each of them.
+    void settingsReads()
+    {
+        readSettings();
+        readSettings();
+    }
+
+    // Every hand-over and alert so far ("preview fa.pdf", "open <path>", "alert <text>").
+    const QStringList &presented() const { return presented_; }
+    void clearPresented() { presented_.clear(); }
+
+private:
+    ResolverSettings readSettings() override;
+    int yearFormat() override { return 1; }   // the settings dialog's default: four digits
+    void ZavriNahled() override {}
+    void showCompanyCard(const QString &ico) override { UkazNahled(ico); }
+    void invoiceLookup(const QString &number, int displayMode) override { lookups_.invoice(number, displayMode); }
+    void orderLookup(const QString &number, int displayMode) override { lookups_.order(number, displayMode); }
+    void Smlouva(const QString &number) override { lookups_.contract(number, readSettings().displayMode); }
+    std::optional<QString> inputBox(const QString &) override { return std::nullopt; }
+
+    void UkazNahled(const QString &ico) override { presented_ << QStringLiteral("preview ") + ico; }
+    bool OtevriSoubor(const QString &path) override
+    {
+        presented_ << QStringLiteral("open ") + path;
+        return true;
+    }
+    void showNotFound(const QString &message) override { presented_ << QStringLiteral("alert ") + message; }
+
+    QString folder_;
+    FormStorage storage_;
+    ZConnection connection_;
+    ZQuery query_{connection_};
+    Routing routing_{storage_, connection_};
+    LastMemory memory_;
+    QString firma_;
+    DocumentLookups lookups_;
+    Resolver resolver_;
+    QStringList presented_;
+};
