@@ -1,7 +1,9 @@
-// Clipboard change to Zpracuj: the real main form (real X11 clipboard monitor) against a bare
-// QClipboard::dataChanged listener that reads the text, in one process, taking turns. Another
-// process (bench_clip_owner) takes the clipboard and reports when; the form is seen to have run
-// Zpracuj when its last-number entry shows the copied company number.
+// Clipboard change to Zpracuj entered: the real main form (real X11 clipboard monitor) against a
+// bare QClipboard::dataChanged listener that reads the text, in one process, taking turns. Another
+// process (bench_clip_owner) takes the clipboard and reports when. The copied texts are words, so
+// Zpracuj's first visible step is its last: it reads the settings, finds no number and forgets the
+// last one, which the tray menu's last-number entry shows at once. A company number would go on to
+// show the preview window, which is not what this figure is about.
 //   bench_clipboard [--repetitions N]
 #include "ChildProcess.h"
 #include "FigureLine.h"
@@ -34,15 +36,14 @@ double between(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// Distinct valid company numbers: seven digits and their check digit.
-QString companyNumber(int serial)
+// Distinct texts that are no document number.
+QString word(int serial)
 {
-    const QString digits = QString::number(2000000 + serial * 37);
-    int sum = 0;
-    for (int i = 0; i < 7; ++i)
-        sum += (8 - i) * digits.at(i).digitValue();
-    return digits + QString::number((11 - sum % 11) % 10);
+    return QStringLiteral("slovo%1").arg(serial);
 }
+
+const QString kForgotten = QStringLiteral("poslední:");
+const QString kMarker = QStringLiteral("poslední: -");
 
 // Milliseconds from the owner's claim, per variant; the parts show where the time goes.
 struct Parts {
@@ -62,7 +63,7 @@ public:
         watching = form.clpm->enabled();
         form.clpm->disable();
         QObject::connect(form.Posledn1, &QAction::changed, &anchor, [this] {
-            if (!seenAt && form.Posledn1->text() == QStringLiteral("poslední: ") + expected)
+            if (!seenAt && awaitingForm && form.Posledn1->text() == kForgotten)
                 seen();
         });
         // Connected before either listener, so it runs first.
@@ -102,8 +103,12 @@ public:
                     seen();
             });
         }
+        // Each forgetting shows as a change of the entry: it starts from another caption.
+        awaitingForm = false;
+        form.Posledn1->setText(kMarker);
         runEvents(20);   // each change finds the program idle, as a user's copy does
-        expected = companyNumber(serial);
+        expected = word(serial);
+        awaitingForm = useForm;
         seenAt.reset();
         notifiedAt.reset();
         handlerAt.reset();
@@ -134,7 +139,7 @@ public:
     {
         runEvents(20);
         notifiedAt.reset();
-        owner.writeLine(companyNumber(serial).toStdString());
+        owner.writeLine(word(serial).toStdString());
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
         while (!notifiedAt && Clock::now() < deadline)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
@@ -153,8 +158,11 @@ public:
 
     void profileZpracuj(int serial, Samples &direct)
     {
+        awaitingForm = false;
+        form.Posledn1->setText(kMarker);
         runEvents(20);
-        expected = companyNumber(serial);
+        expected = word(serial);
+        awaitingForm = true;
         seenAt.reset();
         const Clock::time_point before = Clock::now();
         form.Zpracuj(expected);
@@ -168,10 +176,10 @@ public:
         runEvents(20);
         form.FormStorage1.setIniSection(QStringLiteral("TForm4"));
         const Clock::time_point before = Clock::now();
-        const QString value = form.FormStorage1.ReadString(QStringLiteral("CheckBox2_Checked"), QString());
+        const QString value = form.FormStorage1.ReadString(QStringLiteral("Edit1_Text"), QString());
         const Clock::time_point after = Clock::now();
         form.FormStorage1.setIniSection(QString());
-        if (value == QLatin1String("True"))
+        if (value == QLatin1String("12345679"))
             read.add(between(before, after));
     }
 
@@ -191,6 +199,7 @@ private:
     QObject anchor;
     QEventLoop *loop = nullptr;
     QString expected;
+    bool awaitingForm = false;
     std::optional<Clock::time_point> seenAt;
     std::optional<Clock::time_point> notifiedAt;
     std::optional<Clock::time_point> handlerAt;
@@ -214,14 +223,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // Company numbers open the card: Zpracuj ends in the last-number entry.
+    // A company number is stored, so no dialog opens; the input box is off.
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
     {
         QFile file(ini);
         if (!file.open(QIODevice::WriteOnly))
             return 1;
-        file.write("[TForm4]\r\nCheckBox2_Checked=True\r\nEdit1_Text=12345679\r\n");
+        file.write("[TForm4]\r\nEdit1_Text=12345679\r\n");
     }
     // Errors are counted, never shown: a box would stall the run.
     QStringList errors;

@@ -46,9 +46,10 @@ fs::path makeProgramCopy(const fs::path &from)
     if (!made)
         return {};
     const fs::path to = made;
-    for (const char *name : {"mirvaklon", "mirvaklon.pdf", "index.html"})
-        fs::copy_file(from / name, to / name);
-    fs::permissions(to / "mirvaklon", fs::perms::owner_all, fs::perm_options::add);
+    std::error_code error;
+    fs::copy(from, to, fs::copy_options::recursive, error);   // the program and what lies beside it
+    if (error || !fs::exists(to / "mirvaklon"))
+        return {};
     std::ofstream(to / "mirvaklon.INI") << "[TForm4]\nEdit1_Text=12345679\n";
     return to;
 }
