@@ -9,6 +9,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "${1:-}" != --in-session ]; then
+  # Benchmark folders are found when the build is configured: look again for new ones.
+  if [ -f "$root/build/build.ninja" ]; then
+    cmake "$root/build" >/dev/null
+  fi
   bash "$root/scripts/build.sh" release
   # Document lookups: throw-away MariaDB servers on loopback, no display.
   lookup_status=0
