@@ -5,12 +5,15 @@
 //     then both on one server; with DocumentLookups::invoice alone and the settings reads alone
 //     beside them, to show where a difference comes from;
 //  2. the 50 MiB invoice: time and peak memory, each lookup in a fresh process of its own
-//     (bench_lookup_program, bench_lookup_bare), taking turns, so the peaks never mix.
+//     (bench_lookup_program, bench_lookup_bare), taking turns, so the peaks never mix; each
+//     process looks up the small invoice first, unmeasured, as one that has run a while, so the
+//     growth to the peak is what the 50 MiB lookup itself adds.
 // Each figure is the program's median against the bare one's from the same run.
 //   bench_lookup [--rounds N] [--big-rounds N]
 #include "BareLookup.h"
 #include "ChildProcess.h"
 #include "ChildReport.h"
+#include "CpuTime.h"
 #include "FigureLine.h"
 #include "Fixture.h"
 #include "ProgramLookup.h"
@@ -36,11 +39,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double millisecondsOf(const std::function<void()> &work)
+// Wall and CPU time of one piece of work, in milliseconds, into two sets of samples.
+void measure(const std::function<void()> &work, Samples &wall, Samples &cpu)
 {
     const auto start = Clock::now();
+    const double cpuStart = CpuTime::thread();
     work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    cpu.add(CpuTime::thread() - cpuStart);
+    wall.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 }
 
 void line(const std::string &text)
@@ -111,24 +117,22 @@ void smallLookup(const char *name, ProgramLookup &program, const QString &progra
         if (program.presented() != QStringList{QStringLiteral("preview fa.pdf")})
             throw std::runtime_error("the lookup presented: " + program.presented().join(QLatin1String("; ")).toStdString());
     };
-    Samples programTimes;
-    Samples bareTimes;
-    Samples invoiceTimes;
-    Samples readTimes;
+    Samples programTimes, bareTimes, invoiceTimes, readTimes;
+    Samples programCpu, bareCpu, invoiceCpu, readCpu;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 4; ++turn) {
             switch ((round + turn) % 4) {
             case 0:
-                programTimes.add(millisecondsOf(runProgram));
+                measure(runProgram, programTimes, programCpu);
                 break;
             case 1:
-                bareTimes.add(millisecondsOf(runBare));
+                measure(runBare, bareTimes, bareCpu);
                 break;
             case 2:
-                invoiceTimes.add(millisecondsOf(runInvoice));
+                measure(runInvoice, invoiceTimes, invoiceCpu);
                 break;
             default:
-                readTimes.add(millisecondsOf([&] { program.settingsReads(); }));
+                measure([&] { program.settingsReads(); }, readTimes, readCpu);
             }
         }
     }
@@ -142,6 +146,12 @@ void smallLookup(const char *name, ProgramLookup &program, const QString &progra
                   "  DocumentLookups::invoice alone %.2f ms (%.2f x bare); the twelve settings reads of an"
                   " activation alone %.3f ms",
                   invoiceTimes.median(), invoiceTimes.median() / bareTimes.median(), readTimes.median());
+    line(text);
+    std::snprintf(text, sizeof text,
+                  "  CPU time of this process: mirvaklon %.3f ms, bare %.3f ms (%.2f x); invoice alone %.3f ms;"
+                  " settings reads %.3f ms",
+                  programCpu.median(), bareCpu.median(), programCpu.median() / bareCpu.median(), invoiceCpu.median(),
+                  readCpu.median());
     line(text);
 }
 
@@ -185,14 +195,15 @@ void bigLookup(const QString &folder, const std::vector<std::string> &bareArgs, 
     const std::string programFile = (folder + QLatin1String("fa.pdf")).toStdString();
     const std::vector<std::string> programArgs = {MV_BENCH_LOOKUP_PROGRAM,
                                                   (folder + QLatin1String("mirvaklon.INI")).toStdString(),
-                                                  folder.toStdString(), seed::invoiceBigBlob()};
+                                                  folder.toStdString(), seed::invoiceBigBlob(),
+                                                  seed::invoiceThisYear()};
     // Once each unmeasured: the server's cache and the file system settle, and the files are checked.
     runChild(programArgs);
     runChild(bareArgs);
     if (!holdsBigBlob(programFile) || !holdsBigBlob(bareFile))
         throw std::runtime_error("a 50 MiB PDF was written wrong");
 
-    Samples programTimes, bareTimes, programPeaks, barePeaks, programBefore, bareBefore;
+    Samples programTimes, bareTimes, programCpu, bareCpu, programPeaks, barePeaks, programBefore, bareBefore;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool program = (round + turn) % 2 == 0;
@@ -200,15 +211,23 @@ void bigLookup(const QString &folder, const std::vector<std::string> &bareArgs, 
             if (r.bytes != seed::kBigBlobSize)
                 throw std::runtime_error("a 50 MiB lookup wrote " + std::to_string(r.bytes) + " bytes");
             (program ? programTimes : bareTimes).add(r.milliseconds);
+            (program ? programCpu : bareCpu).add(r.cpuMilliseconds);
             (program ? programPeaks : barePeaks).add(double(r.peakKiB) * 1024 / 1e6);
             (program ? programBefore : bareBefore).add(double(r.beforeKiB) * 1024 / 1e6);
         }
     }
     line(FigureLine("50 MiB invoice: time", "ms", 0).ratioAtMost(programTimes, bareTimes, 1.1));
+    char spread[160];
+    std::snprintf(spread, sizeof spread,
+                  "  quartiles: mirvaklon %.0f-%.0f ms, bare %.0f-%.0f ms; CPU time of the process: %.0f ms and %.0f ms",
+                  programTimes.quantile(0.25), programTimes.quantile(0.75), bareTimes.quantile(0.25),
+                  bareTimes.quantile(0.75), programCpu.median(), bareCpu.median());
+    line(spread);
     line(FigureLine("50 MiB invoice: peak memory", "MB", 1).ratioAtMost(programPeaks, barePeaks, 1.1));
-    char text[200];
+    char text[240];
     std::snprintf(text, sizeof text,
-                  "  resident before the lookup: mirvaklon %.1f MB, bare %.1f MB; growth to the peak %.1f MB and %.1f MB",
+                  "  resident before it (after a small lookup): mirvaklon %.1f MB, bare %.1f MB; the 50 MiB lookup's"
+                  " growth to the peak %.1f MB and %.1f MB",
                   programBefore.median(), bareBefore.median(), programPeaks.median() - programBefore.median(),
                   barePeaks.median() - bareBefore.median());
     line(text);
@@ -252,7 +271,7 @@ int main(int argc, char **argv)
         bigLookup(folderA,
                   {MV_BENCH_LOOKUP_BARE, "127.0.0.1", std::to_string(fixture.directory().port()), seed::kDirectoryUser,
                    seed::kDirectoryPassword, seed::kDirectoryDatabase, seed::kCompanyA.ico, seed::invoiceBigBlob(),
-                   bareFile},
+                   bareFile, seed::invoiceThisYear()},
                   bareFile, bigRounds);
         line("load average " + loadAverage());
         return 0;

@@ -23,8 +23,9 @@ public:
 
     // Errors throw AppError, as they reach the main form's error guard.
     void Zpracuj(const QString &text) { resolver_.Zpracuj(text); }
-    // The invoice lookup alone, as Zpracuj dispatches it.
-    void invoice(const QString &number) { lookups_.invoice(number, readSettings().displayMode); }
+    // The invoice lookup alone, as Zpracuj dispatches it, in the preview mode the benchmark's
+    // settings file names (not read here: only the routing reads the file).
+    void invoice(const QString &number) { lookups_.invoice(number, 1); }
 
     // The reads of the settings file one invoice activation makes (six switches for Zpracuj, six
     // coordinates for the routing), alone: the file is read whole at each of them.
