@@ -17,7 +17,9 @@ public:
     // Whether the clipboard offers text, and that text (empty when none).
     virtual bool hasText() const = 0;
     virtual std::u16string text() const = 0;
-    // Empties the clipboard. Throws AppError("Cannot open clipboard: <reason>") when it cannot.
+    // Empties the clipboard. When the clipboard cannot be opened, this and text() throw an
+    // exception whose what() is "Cannot open clipboard: <reason>" in UTF-8 (AppError on X11,
+    // PlatformError on Win32; the handler guard shows either as it stands).
     virtual void empty() = 0;
 
     // Called once for every change of the clipboard while enabled.
