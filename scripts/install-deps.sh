@@ -15,9 +15,13 @@ TEST_PKGS=(
   qt6-qpa-plugins libqt6svg6 procps psmisc
   xdg-utils file
 )
+# The Win32 backends: cross compiler, Wine (64-bit only) to run their tests, GoogleTest's sources.
+WIN32_PKGS=(
+  g++-mingw-w64-x86-64-posix wine64 googletest
+)
 
 missing=()
-for p in "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}"; do
+for p in "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}" "${WIN32_PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
