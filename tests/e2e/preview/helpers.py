@@ -170,6 +170,13 @@ def near(colour, tolerance=24):
     return lambda p: all(abs(a - b) <= tolerance for a, b in zip(p, colour))
 
 
+def copy_text(text):
+    """Copies text as another program does. xclip stays in the background owning the clipboard:
+    it must not hold on to the test runner's output, or the runner waits for it."""
+    subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def vm_rss_kib(pid):
     with open(f'/proc/{pid}/status') as f:
         for line in f:

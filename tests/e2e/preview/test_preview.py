@@ -8,10 +8,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helpers import (CARD_COLOUR, COMPANY_A, CardServer, LocalDb, PdfApplication, is_dark,  # noqa: E402
-                     is_white, near, program_folder, screen_size, screenshot, share, start, vm_rss_kib,
-                     window_geometry)
-from desktop import MenuReader, copy_text, pump, tray_icons, wait_until, windows_named  # noqa: E402
+from helpers import (CARD_COLOUR, COMPANY_A, CardServer, LocalDb, PdfApplication, copy_text,  # noqa: E402
+                     is_dark, is_white, near, program_folder, screen_size, screenshot, share, start,
+                     vm_rss_kib, window_geometry)
+from desktop import MenuReader, pump, tray_icons, wait_until, windows_named, xdotool  # noqa: E402
 
 YEAR = datetime.date.today().year
 INVOICE = f'{YEAR}000123'
@@ -105,11 +105,9 @@ class Preview(unittest.TestCase):
         for _ in range(8):
             if menu.focused[-1].get_name() == 'stručný popis':
                 break
-            from desktop import xdotool
             xdotool('key', 'Down')
             pump(0.2)
         self.assertEqual(menu.focused[-1].get_name(), 'stručný popis')
-        from desktop import xdotool
         xdotool('key', 'Return')
 
     def test_a_company_number_shows_its_card_page_from_the_scripts(self):
