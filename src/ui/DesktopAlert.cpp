@@ -121,6 +121,8 @@ DesktopAlert::DesktopAlert(const QPixmap &picture)
             [this](const QVariant &value) { applyOpacity(value.toReal()); });
     connect(&fade_, &QVariantAnimation::finished, this, &DesktopAlert::fadeFinished);
     displayTimer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: 150 ms off the display time.
+    displayTimer_.setTimerType(Qt::PreciseTimer);
     displayTimer_.setInterval(kDisplayMs);
     connect(&displayTimer_, &QTimer::timeout, this, &DesktopAlert::displayTimeOver);
 }
@@ -135,15 +137,23 @@ void DesktopAlert::setMessageText(const QString &text)
 
 void DesktopAlert::showAlert()
 {
-    if (phase_ != Phase::Hidden)
-        closeAlert();
-    compositing_ = compositorRunning();
+    const bool visible = phase_ != Phase::Hidden;
+    // A visible showing ends at once: the window stays mapped but turns fully transparent and
+    // starts anew. Unmapping and mapping again would race with the window manager, which drops
+    // the window's states when it withdraws it.
+    fade_.stop();
+    displayTimer_.stop();
+    pressedOnMessage_ = false;
+    if (!visible)
+        compositing_ = compositorRunning();
+    applyOpacity(compositing_ ? 0.0 : 1.0);
     layoutMessage();
     placeInCorner();
-    applyOpacity(compositing_ ? 0.0 : 1.0);
-    keepOffTaskbar();
-    show();
-    dropGroupOwner();
+    if (!visible) {
+        keepOffTaskbar();
+        show();
+        dropGroupOwner();
+    }
     raise();
     startFade(0.0, 1.0, kFadeInMs, Phase::FadingIn);
 }

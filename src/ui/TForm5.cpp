@@ -3,15 +3,24 @@
 #include "ui/DesktopAlert.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QWindow>
 
 #include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -27,6 +36,62 @@ QFont formFont(int pixelSize)
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixelSize);
     return f;
+}
+
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr), &std::free);
+    return reply ? reply->atom : XCB_NONE;
+}
+
+// A request to the window manager about one of our windows (EWMH client message to the root).
+void tellWindowManager(xcb_connection_t *c, xcb_window_t window, const char *message, std::array<std::uint32_t, 5> data)
+{
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
+    if (!tree)
+        return;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = internAtom(c, message);
+    std::copy(data.begin(), data.end(), event.data.data32);
+    xcb_send_event(c, 0, tree->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(c);
+}
+
+// _NET_FRAME_EXTENTS: left, right, top, bottom.
+std::optional<QMargins> frameExtents(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 4), nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+// Processes events until the condition holds, at most ms milliseconds.
+bool processEventsUntil(const std::function<bool()> &condition, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() >= ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    return true;
 }
 
 QPushButton *button(const QString &caption, const QRect &place, QWidget *parent)
@@ -74,10 +139,19 @@ std::optional<QString> TForm5::ask(const QString &text)
         return std::nullopt;
     }
     Edit1->setText(text);
-    // The box may be deleted inside its own loop only at program end; then there is no answer.
+    setResult(0);
+    if (!shownBefore_)
+        learnFrameSize();
+    // Shown modal first and brought to the front before the modal loop begins; an answer given
+    // meanwhile (in the pending events) ends the matter without a loop.
+    setWindowModality(Qt::ApplicationModal);
+    show();
     QPointer<TForm5> self(this);
-    const int result = exec();
-    if (!self || result != kOk)
+    FormShow();
+    if (!self)
+        return std::nullopt;
+    const int answer = isVisible() ? exec() : result();
+    if (!self || answer != kOk)
         return std::nullopt;
     return Edit1->text();
 }
@@ -117,8 +191,6 @@ void TForm5::showEvent(QShowEvent *event)
     target->setFocus(Qt::OtherFocusReason);
     if (target == Edit1)
         Edit1->selectAll();
-    // The foreground steps run once the window is mapped, inside the modal loop.
-    QMetaObject::invokeMethod(this, &TForm5::FormShow, Qt::QueuedConnection);
 }
 
 void TForm5::FormShow()
@@ -126,26 +198,52 @@ void TForm5::FormShow()
     if (!isVisible())
         return;
     NormalizeTopMosts();
-    raise();
-    activateWindow();
+    activateWindow();   // the application to the foreground: the box is its active window
     QCoreApplication::processEvents();
     if (!isVisible())
         return;
     raise();
     QCoreApplication::processEvents();
-    if (!isVisible())
+    if (isVisible())
+        settleInFront();
+}
+
+void TForm5::settleInFront()
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
         return;
-    // The frame's size is known only once the window manager has framed the box.
+    // Once on screen: centred by its real frame, and with the keyboard. The window manager may
+    // refuse the focus to a program that is not in front (openbox does when the request is
+    // older than the user's last input elsewhere); the box takes it itself then.
+    const auto mapped = [this] { return !isVisible() || (windowHandle() && windowHandle()->isExposed()); };
+    if (!processEventsUntil(mapped, 1000) || !isVisible())
+        return;
     centreInWorkArea();
-    // A window manager that refuses focus to a program not in front (openbox does, for a
-    // request older than the user's last input there) gets the input focus set directly:
-    // the box must take the keyboard.
-    if (!isActiveWindow()) {
-        if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-            xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(winId()), XCB_CURRENT_TIME);
-            xcb_flush(x11->connection());
-        }
-    }
+    if (isActiveWindow())
+        return;
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(winId()), XCB_CURRENT_TIME);
+    xcb_flush(c);
+    processEventsUntil([this] { return !isVisible() || isActiveWindow(); }, 500);
+}
+
+void TForm5::learnFrameSize()
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return;
+    // Centring needs the frame's size, which the window manager tells only when asked (or once
+    // it has framed the window, too late for the first showing).
+    const auto window = xcb_window_t(winId());
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    tellWindowManager(c, window, "_NET_REQUEST_FRAME_EXTENTS", {0, 0, 0, 0, 0});
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<QMargins> margins;
+    while (!(margins = frameExtents(c, window, extents)) && timer.elapsed() < 300)
+        QThread::msleep(5);
+    if (margins)
+        frame_ = *margins;
 }
 
 void TForm5::centreInWorkArea()
@@ -154,10 +252,20 @@ void TForm5::centreInWorkArea()
     if (!s)
         return;
     const QRect area = s->availableGeometry();
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    const QPoint topLeft(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
-    if (pos() != topLeft)
-        move(topLeft);
+    // The frame as the toolkit knows it once the window manager has framed the box, before
+    // that as the window manager told it.
+    if (frameGeometry() != geometry()) {
+        const QRect f = frameGeometry();
+        const QRect g = geometry();
+        frame_ = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    }
+    const QSize outer = size().grownBy(frame_);
+    const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
+                              area.y() + (area.height() - outer.height()) / 2);
+    // The client area's place: unambiguous whether or not the toolkit knows the frame yet.
+    const QRect client(frameTopLeft + QPoint(frame_.left(), frame_.top()), size());
+    if (geometry() != client)
+        setGeometry(client);
 }
 
 void TForm5::NormalizeTopMosts()
@@ -168,8 +276,15 @@ void TForm5::NormalizeTopMosts()
         if (qobject_cast<TForm5 *>(w) || qobject_cast<DesktopAlert *>(w))
             continue;
         // Out of the top-most band, on top of the ordinary windows: nothing puts it back.
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        if (!w->isVisible())
-            w->show();   // changing the flags may have hidden it
+        // Changing the flags the ordinary way would unmap and map the window again.
+        const Qt::WindowFlags flags = w->windowFlags() & ~Qt::WindowStaysOnTopHint;
+        w->overrideWindowFlags(flags);
+        if (QWindow *handle = w->windowHandle())
+            handle->setFlags(flags);
+        if (xcb_connection_t *c = x11Connection()) {
+            tellWindowManager(c, xcb_window_t(w->winId()), "_NET_WM_STATE",
+                              {0 /* remove */, internAtom(c, "_NET_WM_STATE_ABOVE"),
+                               internAtom(c, "_NET_WM_STATE_STAYS_ON_TOP"), 1 /* from an application */, 0});
+        }
     }
 }

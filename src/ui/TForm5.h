@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
 #include <QString>
 #include <optional>
 
@@ -43,7 +44,10 @@ protected:
 
 private:
     void FormShow();
+    void settleInFront();
+    void learnFrameSize();
     void centreInWorkArea();
 
     bool shownBefore_ = false;
+    QMargins frame_;   // the window manager's frame around the box
 };

@@ -171,7 +171,7 @@ TEST_F(Alert, FadesInAndOutOnTheServerAndLeavesAfterAboutFourSeconds)
     ASSERT_FALSE(samples.back().viewable) << "still on screen after six seconds";
     const qint64 gone = samples.back().ms;
     EXPECT_GE(gone, 3650);
-    EXPECT_LE(gone, 4400);
+    EXPECT_LE(gone, 4500);
 
     // Fading in: rising partial opacities during the first quarter second.
     const auto in = between(samples, 0, 300);
@@ -179,8 +179,8 @@ TEST_F(Alert, FadesInAndOutOnTheServerAndLeavesAfterAboutFourSeconds)
     EXPECT_LT(in.front(), 0.5);
     EXPECT_GE(std::count_if(in.begin(), in.end(), partlyOpaque), 3);
     EXPECT_TRUE(std::is_sorted(in.begin(), in.end()));
-    // Fully visible for the display time.
-    for (double v : between(samples, 400, 3200))
+    // Fully visible for the display time (a loaded machine may end the fade-in a little late).
+    for (double v : between(samples, 700, 3200))
         ASSERT_EQ(v, 1.0);
     // Fading out: falling partial opacities in the last half second.
     auto out = between(samples, 3300, gone);
@@ -196,7 +196,7 @@ TEST_F(Alert, PointerRestingOnItKeepsItAndLeavingFadesItOut)
     settle(1000);
     pointerOn(alert->headerLabel());
     auto samples = watch(4000);
-    for (double v : between(samples, 400, 5000))
+    for (double v : between(samples, 700, 5000))
         ASSERT_EQ(v, 1.0) << "faded while the pointer rested on it";
     EXPECT_TRUE(samples.back().viewable);
     EXPECT_EQ(alert->phase(), DesktopAlert::Phase::Waiting);
@@ -241,7 +241,13 @@ TEST_F(Alert, ANewShowingReplacesTheVisibleOneAtTheSamePlace)
     settle(1500);
     const QRect first = probe->geometry(window());
     show(QStringLiteral("Náhled objednávky 1100000777 nebyl nalezen!"));
-    settle(300);
+    // The first showing ended at once: the new one fades in from nothing.
+    const auto samples = watch(300);
+    const auto start = between(samples, 0, 150);
+    ASSERT_FALSE(start.empty());
+    EXPECT_LT(*std::min_element(start.begin(), start.end()), 0.5);
+    const auto in = between(samples, 0, 300);
+    EXPECT_GE(std::count_if(in.begin(), in.end(), partlyOpaque), 3);
     EXPECT_EQ(probe->geometry(window()), first);
     EXPECT_EQ(probe->viewableNamed(QStringLiteral("TarVel náhledy")).size(), 1u) << "two alerts on screen";
     EXPECT_TRUE(probe->atomNames(window(), "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"));

@@ -1,0 +1,183 @@
+// The main form with its alert and input box: a click on the alert's message and an unrecognised
+// copied text open the box, and its answer goes to the resolver as typed.
+#include "ModalHook.h"
+#include "Session.h"
+#include "XProbe.h"
+
+#include "app/TForm1.h"
+#include "core/ErrorBox.h"
+#include "platform/ClipboardMonitor.h"
+#include "platform/HotKey.h"
+#include "ui/DesktopAlert.h"
+#include "ui/TForm5.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Card and input-box switches on, clipboard monitoring: no database is needed.
+const QByteArray kSettings = "[TForm4]\r\nEdit1_Text=27082440\r\nCheckBox2_Checked=True\r\nCheckBox4_Checked=True\r\n"
+                             "RadioGroup3_ItemIndex=1\r\n";
+
+class AlertWiring : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        ASSERT_TRUE(dir.isValid());
+        const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kSettings);
+        f.close();
+        ErrorBox::setPresenter([this](const QString &m) { errors << m; });
+        probe = std::make_unique<XProbe>();
+        form = std::make_unique<TForm1>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+                                        [ini] { return ini; });
+        box = std::make_unique<TForm5>();
+        form->setInputBox(box.get());
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        box.reset();
+        ErrorBox::setPresenter({});
+        QCoreApplication::processEvents();
+    }
+
+    DesktopAlert &alert() { return *form->JvDesktopAlert1; }
+    QString entry() const { return form->Posledn1->text(); }
+    bool boxHasKeyboard() const { return box->isVisible() && probe->inputFocus() == xcb_window_t(box->winId()); }
+
+    // A miss of the invoice lookup, as the lookup reports it.
+    void miss(const QString &number)
+    {
+        form->memory.miss(number);
+        form->showNotFound(QStringLiteral("Náhled faktury %1 nebyl nalezen!").arg(number));
+        ASSERT_TRUE(waitFor([&] { return probe->viewable(xcb_window_t(alert().winId())); }));
+    }
+
+    static void copy(const QByteArray &text)
+    {
+        QProcess p;
+        p.start("xclip", {"-selection", "clipboard", "-i"});
+        p.write(text);
+        p.closeWriteChannel();
+        waitFor([&] { return p.state() == QProcess::NotRunning; }, 5000);
+    }
+    static void type(const QString &text)
+    {
+        ASSERT_TRUE(xdotool({"type", "--delay", "30", text}));
+        settle(150);
+    }
+    static void click(QWidget *w, QPoint at = {})
+    {
+        const QPoint p = w->mapToGlobal(at.isNull() ? w->rect().center() : at);
+        ASSERT_TRUE(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}));
+    }
+
+    QTemporaryDir dir;
+    QStringList errors;
+    std::unique_ptr<XProbe> probe;
+    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TForm5> box;
+};
+
+TEST_F(AlertWiring, AClickOnTheMessageOpensTheBoxWithTheMissedNumberAndItsAnswerIsResolvedAsTyped)
+{
+    struct Case {
+        const char *what;
+        QString typed;        // replaces the selected text; empty: storno
+        QString entryAfter;   // the tray entry
+        QStringList errorsAfter;
+    };
+    const std::vector<Case> cases{
+        {"storno", "", "poslední:", {}},
+        // Not trimmed: a blank and seven digits is eight characters, and its blank is no digit.
+        {"a blank before seven digits", " 1234567", "poslední:", {"' ' is not a valid integer value"}},
+        {"a company number", "12345679", "poslední: 12345679", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        errors.clear();
+        // A box that starts in its field.
+        box = std::make_unique<TForm5>();
+        form->setInputBox(box.get());
+        // A window of ours in the top-most band, as the preview window is.
+        QWidget topMost(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        topMost.setGeometry(300, 200, 600, 500);
+        topMost.show();
+        ASSERT_TRUE(waitFor([&] { return probe->viewable(xcb_window_t(topMost.winId())); }));
+
+        miss("2024000999");
+        ASSERT_EQ(entry(), "poslední:");
+        bool alertGone = false;
+        ModalHook hook(box.get(), [&] {
+            alertGone = !probe->viewable(xcb_window_t(alert().winId()));
+            EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
+            EXPECT_EQ(box->Edit1->text(), "2024000999");
+            EXPECT_EQ(box->Edit1->selectedText(), "2024000999");
+            EXPECT_FALSE(topMost.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            if (c.typed.isEmpty()) {
+                click(box->Button1);
+            } else {
+                type(c.typed);
+                EXPECT_EQ(box->Edit1->text(), c.typed);
+                click(box->Button2);
+            }
+            EXPECT_TRUE(waitFor([&] { return !box->isVisible(); }));
+        });
+        click(alert().messageLabel());
+        ASSERT_TRUE(waitFor([&] { return hook.ran() && !box->isVisible(); }, 15000));
+        EXPECT_TRUE(alertGone) << "the alert was still on screen with the box";
+        EXPECT_EQ(entry(), c.entryAfter);
+        EXPECT_EQ(errors, c.errorsAfter);
+        EXPECT_EQ(form->memory.PosledniVstup(), "2024000999");
+        EXPECT_EQ(alert().phase(), DesktopAlert::Phase::Hidden);
+    }
+}
+
+TEST_F(AlertWiring, AnUnrecognisedCopiedTextOpensTheBoxPrefilledAndACopyMeanwhileLeavesItAlone)
+{
+    ModalHook first(box.get(), [&] {
+        EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
+        EXPECT_EQ(box->Edit1->text(), "slovo");
+        EXPECT_EQ(form->memory.PosledniVstup(), "slovo");
+        // Another unrecognised text while the box is open: the box stays with its text, no error.
+        copy("jiné slovo");
+        settle(500);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->Edit1->text(), "slovo");
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
+        type("12345679");
+        click(box->Button2);
+    });
+    copy("slovo");
+    ASSERT_TRUE(waitFor([&] { return first.ran() && !box->isVisible(); }, 15000));
+    EXPECT_EQ(entry(), "poslední: 12345679");
+    EXPECT_EQ(form->ico, "12345679");
+
+    // storno: nothing more; the last number is not forgotten.
+    ModalHook second(box.get(), [&] {
+        EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
+        EXPECT_EQ(box->Edit1->text(), "") << "a copied text is trimmed before it is resolved";
+        click(box->Button1);
+    });
+    copy("  ");
+    ASSERT_TRUE(waitFor([&] { return second.ran() && !box->isVisible(); }, 15000));
+    EXPECT_EQ(entry(), "poslední: 12345679");
+    EXPECT_TRUE(form->Posledn1->isEnabled());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+} // namespace
