@@ -62,7 +62,27 @@ xcb_window_t ActiveWindow::activeWindow()
 
 unsigned ActiveWindow::windowPid(xcb_window_t window)
 {
-    return cardinalProperty(connection_, window, netWmPid_, XCB_ATOM_CARDINAL);
+    if (const auto it = pids_.find(window); it != pids_.end())
+        return it->second;
+    // Asked to hear of its destruction first, so no later window with the same id inherits it.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
+    const unsigned pid = cardinalProperty(connection_, window, netWmPid_, XCB_ATOM_CARDINAL);
+    if (pid != 0) {
+        if (pids_.size() > 256)
+            pids_.clear();
+        pids_.emplace(window, pid);
+    }
+    return pid;
+}
+
+void ActiveWindow::forgetDestroyedWindows()
+{
+    while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
+        if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY)
+            pids_.erase(reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window);
+        std::free(event);
+    }
 }
 
 unsigned ActiveWindow::processId()
@@ -70,5 +90,6 @@ unsigned ActiveWindow::processId()
     if (!connection_ || root_ == XCB_NONE || netActiveWindow_ == XCB_NONE || xcb_connection_has_error(connection_))
         return 0;
     const xcb_window_t window = activeWindow();
+    forgetDestroyedWindows();
     return window == XCB_NONE ? 0 : windowPid(window);
 }

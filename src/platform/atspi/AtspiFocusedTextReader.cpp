@@ -81,6 +81,7 @@ FocusedText AtspiFocusedTextReader::readOther(unsigned pid, CallBudget &budget)
     }
     if (!found)
         return {};
+    memory_->remember(found.get());
     if (auto field = FieldReader::read(found.get(), budget))
         return *field;
     return {};

@@ -26,15 +26,22 @@ FocusMemory::~FocusMemory()
         g_object_unref(last_);
 }
 
+void FocusMemory::remember(AtspiAccessible *object)
+{
+    if (object == last_)
+        return;
+    AtspiAccessible *previous = last_;
+    last_ = ATSPI_ACCESSIBLE(g_object_ref(object));
+    if (previous)
+        g_object_unref(previous);
+}
+
 void FocusMemory::onFocus(AtspiEvent *event, void *self)
 {
     auto *memory = static_cast<FocusMemory *>(self);
     if (event->detail1 && event->source) {
-        AtspiAccessible *previous = memory->last_;
-        memory->last_ = ATSPI_ACCESSIBLE(g_object_ref(event->source));
+        memory->remember(event->source);
         ++memory->reports_;
-        if (previous)
-            g_object_unref(previous);
     }
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }

@@ -17,6 +17,8 @@ public:
     AtspiAccessible *last() const { return last_; }
     // Counts the reports, so a waiter can tell that a new one came.
     unsigned reports() const { return reports_; }
+    // Takes an object found by searching as if it had reported, so the next read need not search.
+    void remember(AtspiAccessible *object);
 
 private:
     static void onFocus(AtspiEvent *event, void *self);
