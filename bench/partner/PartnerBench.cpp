@@ -77,7 +77,7 @@ void seed(mvtest::MariaDbServer &server, int rows)
                 + "CREATE TABLE firma_p.adresar (id INT AUTO_INCREMENT PRIMARY KEY, ico VARCHAR(12),"
                   " nazevpodni VARCHAR(100), sidlo VARCHAR(100), psc VARCHAR(10), posta VARCHAR(60),"
                   " KEY adresar_nazevpodni (nazevpodni)) DEFAULT CHARSET=cp1250;");
-    server.exec("SET NAMES utf8mb4; INSERT INTO firma_p.adresar (ico, nazevpodni, sidlo, psc, posta) SELECT "
+    server.exec("SET NAMES utf8mb4; USE firma_p; INSERT INTO adresar (ico, nazevpodni, sidlo, psc, posta) SELECT "
                 "LPAD(seq * 7919 % 100000000, 8, '0'), "
                 "CONCAT(ELT(1 + seq % 12, 'Novák', 'Dvořák', 'Černý', 'Šťastný', 'Žluťoučký kůň', 'Procházka',"
                 " 'Kučera', 'Veselý', 'Horák', 'Němec', 'Marek', 'Pospíšil'), ' ',"
@@ -168,25 +168,33 @@ int main(int argc, char **argv)
     seed(server, rows);
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
-    {
+    auto configure = [&](const char *company) {
         QFile f(ini);
-        f.open(QIODevice::WriteOnly);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(QStringLiteral("[LogOn]\nIP=127.0.0.1\nSQLport=%1\nPassword=%2\n[TForm4]\nEdit1_Text=%3\n")
                     .arg(server.port())
-                    .arg(QString::fromLatin1(kDirectoryPassword), QString::fromLatin1(kCompany))
+                    .arg(QString::fromLatin1(kDirectoryPassword), QString::fromLatin1(company))
                     .toUtf8());
-    }
+    };
 
     FormStorage storage([ini] { return ini; }, QStringLiteral("TForm1"));
     ZConnection connection;
     QString hlico;
     TForm6 dialog(storage, connection, hlico);
 
-    // Idle: the program with its dialog created and never shown.
+    // Idle: the program with its dialog created and never shown; then once more after a showing
+    // with an empty list (a company missing in the directory), which sets up the window and fonts.
     QCoreApplication::processEvents();
     const long idleKiB = residentKiB();
+    configure("12345679");
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.Button2->click();
+    QCoreApplication::processEvents();
+    const long shownIdleKiB = residentKiB();
 
     // The list open, fetched and painted once.
+    configure(kCompany);
     dialog.show();
     QCoreApplication::processEvents();
     const long openKiB = residentKiB();
@@ -253,13 +261,16 @@ int main(int argc, char **argv)
                   slowest, slowest < 30 ? "met" : "MISSED");
     line(text);
 
-    const long growthKiB = openKiB - idleKiB;
-    std::snprintf(text, sizeof text,
-                  "memory with the list open      %.1f MB over the idle %.1f MB = %.2f x the texts in UTF-16"
-                  " (%.2f x in cp1250)  target at most 2: %s",
-                  growthKiB * 1024 / 1e6, idleKiB * 1024 / 1e6, growthKiB * 1024.0 / double(rawUtf16),
-                  growthKiB * 1024.0 / double(rawCp1250), growthKiB * 1024.0 <= 2.0 * double(rawUtf16) ? "met" : "MISSED");
-    line(text);
+    auto memoryLine = [&](const char *name, long baseKiB) {
+        const double growth = double(openKiB - baseKiB) * 1024.0;
+        std::snprintf(text, sizeof text,
+                      "%-30s %.1f MB over %.1f MB = %.2f x the texts in UTF-16 (%.2f x in cp1250)  target at most 2: %s",
+                      name, growth / 1e6, double(baseKiB) * 1024.0 / 1e6, growth / double(rawUtf16),
+                      growth / double(rawCp1250), growth <= 2.0 * double(rawUtf16) ? "met" : "MISSED");
+        line(text);
+    };
+    memoryLine("memory, list open vs idle", idleKiB);
+    memoryLine("  vs idle after a showing", shownIdleKiB);
     std::snprintf(text, sizeof text, "  of which the model's rows %.1f MB", fetched.memoryBytes() / 1e6);
     line(text);
     dialog.Button2->click();

@@ -5,19 +5,96 @@
 
 #include <limits>
 
-void PartnerRows::add(QByteArray &buffer, std::vector<quint32> &ends, const QByteArray &text)
+namespace {
+
+char *put(char *out, char32_t c)
 {
-    if (buffer.size() + text.size() > qsizetype(std::numeric_limits<quint32>::max()))
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// The text in UTF-8 to `plain` and upper-cased to `upper` (either may be null), in one pass: a
+// list is encoded at every fetch, and Qt's converters cost an object and a call per text. Lone
+// surrogates become '?', as in QString::toUtf8().
+void encode(QStringView text, char *&plain, char *&upper)
+{
+    const char16_t *in = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = in[i];
+        if (c < 0x80) {
+            if (plain)
+                *plain++ = char(c);
+            if (upper)
+                *upper++ = char(c - U'a' < 26u ? c - 32 : c);
+            continue;
+        }
+        if (QChar::isSurrogate(c)) {
+            if (!QChar::isHighSurrogate(c) || i + 1 == size || !QChar::isLowSurrogate(in[i + 1]))
+                c = U'?';
+            else
+                c = QChar::surrogateToUcs4(char16_t(c), in[++i]);
+        }
+        if (plain)
+            plain = put(plain, c);
+        if (upper)
+            upper = put(upper, PartnerFilter::upperOf(c));   // ı becomes I: back to one byte
+    }
+}
+
+} // namespace
+
+QByteArray PartnerRows::utf8(QStringView text, bool upperCase)
+{
+    QByteArray bytes(text.size() * 3, Qt::Uninitialized);
+    char *out = bytes.data();
+    char *none = nullptr;
+    encode(text, upperCase ? none : out, upperCase ? out : none);
+    bytes.truncate(out - bytes.constData());
+    return bytes;
+}
+
+char *PartnerRows::room(QByteArray &buffer, qsizetype size)
+{
+    const qsizetype used = buffer.size();
+    if (used + size > qsizetype(std::numeric_limits<quint32>::max()))
         throw AppError(QStringLiteral("The partner list is too large"));
-    buffer.append(text);
+    buffer.resize(used + size);
+    return buffer.data() + used;
+}
+
+void PartnerRows::close(QByteArray &buffer, std::vector<quint32> &ends, const char *end)
+{
+    buffer.resize(end - buffer.constData());
     ends.push_back(quint32(buffer.size()));
 }
 
-void PartnerRows::append(const QString &ico, const QString &nazev)
+void PartnerRows::append(QStringView ico, QStringView nazev)
 {
-    add(icos_, icoEnd_, ico.toUtf8());
-    add(nazevs_, nazevEnd_, nazev.toUtf8());
-    add(uppers_, upperEnd_, PartnerFilter::upper(nazev).toUtf8());
+    // Three bytes at most for each UTF-16 unit.
+    char *icoOut = room(icos_, ico.size() * 3);
+    char *none = nullptr;
+    encode(ico, icoOut, none);
+    close(icos_, icoEnd_, icoOut);
+    char *nazevOut = room(nazevs_, nazev.size() * 3);
+    char *upperOut = room(uppers_, nazev.size() * 3);
+    encode(nazev, nazevOut, upperOut);
+    close(nazevs_, nazevEnd_, nazevOut);
+    close(uppers_, upperEnd_, upperOut);
 }
 
 void PartnerRows::squeeze()

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 #include <vector>
 
@@ -12,11 +13,11 @@
 // buffers with one end offset per row, instead of three string objects per row: about a third of
 // the memory, and the filter scans one contiguous buffer. UTF-8 keeps every character (the
 // connection's cp1250 would not), and a search for a valid UTF-8 phrase can only match at
-// character boundaries.
+// character boundaries. A text and its upper case are encoded in one pass.
 class PartnerRows {
 public:
     // A NULL display text is passed as the empty text.
-    void append(const QString &ico, const QString &nazev);
+    void append(QStringView ico, QStringView nazev);
     // Gives back what the buffers grew beyond their contents; call after the last append().
     void squeeze();
     void clear() { *this = PartnerRows(); }
@@ -27,10 +28,9 @@ public:
     QString ico(int row) const { return slice(icos_, icoEnd_, row); }
     QString nazev(int row) const { return slice(nazevs_, nazevEnd_, row); }
 
-    // The upper-cased display texts, end to end, and where each row's text ends in it.
+    // The upper-cased display texts (PartnerFilter::upper), end to end, and where each ends.
     const QByteArray &upperBuffer() const { return uppers_; }
     const std::vector<quint32> &upperEnds() const { return upperEnd_; }
-    qsizetype upperBegin(int row) const { return row == 0 ? 0 : qsizetype(upperEnd_[std::size_t(row) - 1]); }
 
     // Whether the row holds exactly this company number and display text.
     bool holds(int row, const QByteArray &icoUtf8, const QByteArray &nazevUtf8) const;
@@ -38,8 +38,14 @@ public:
     // Bytes held for the rows, buffers and offsets.
     std::size_t memoryBytes() const;
 
+    // A text in UTF-8 as the buffers hold it, upper-cased by the filter's rule when asked; the
+    // same bytes as QString::toUtf8() of that text.
+    static QByteArray utf8(QStringView text, bool upperCase);
+
 private:
-    static void add(QByteArray &buffer, std::vector<quint32> &ends, const QByteArray &text);
+    // Makes room for size more bytes at the end; the bytes past end go again in close().
+    static char *room(QByteArray &buffer, qsizetype size);
+    static void close(QByteArray &buffer, std::vector<quint32> &ends, const char *end);
     static QString slice(const QByteArray &buffer, const std::vector<quint32> &ends, int row);
     static QByteArrayView view(const QByteArray &buffer, const std::vector<quint32> &ends, int row);
 

@@ -25,7 +25,9 @@ TEST(PartnerFilter, OneRow)
         {"Šťastný a syn, Nová 12", "nová ", true},
         {"Novák s.r.o., Dlouhá 5", "nová ", false},
         {"Novák s.r.o., Dlouhá 5", " nov", false},
-        {"Straße 1", "STRASSE", true},
+        // Letter for letter, as the original system's upper-casing: ß has no one-letter capital.
+        {"Straße 1", "STRAßE", true},
+        {"Straße 1", "STRASSE", false},
         {"Hospoda \"U Lva\"; Kovář's \\ syn", "\"u lva\"; kovář's \\", true},
     };
     for (const auto &c : cases)
@@ -86,6 +88,24 @@ TEST(PartnerFilter, OnePassListsWhatTheRowRuleLists)
             phrase += alphabet[int(random.bounded(int(alphabet.size())))];
         ASSERT_EQ(PartnerFilter::listedRows(manyRows, phrase), oneByOne(many, phrase)) << phrase.toStdString();
     }
+}
+
+TEST(PartnerRows, EncodesAsQtDoesAndUpperCasesByTheFilterRule)
+{
+    const QString texts[] = {
+        QStringLiteral("Žluťoučký kůň úpěl ďábelské ódy"), QStringLiteral("abc XYZ 0-9 \"'; ~"),
+        QStringLiteral("ÿ µ ı ǆ ß ŉ ﬀ"),                        // odd cases of upper-casing
+        QStringLiteral("€ ‰ ‚ ¤ Ω ж ა"),                          // three-byte and other scripts
+        QStringLiteral("𝄞 𐐨 😀"),                                // outside the BMP, 𐐨 has a capital
+        QString::fromUtf16(u"a\xD800" u"b\xDC00" u"c\xD800"),    // lone surrogates
+        QString(),
+    };
+    for (const QString &text : texts) {
+        EXPECT_EQ(PartnerRows::utf8(text, false), text.toUtf8()) << text.toStdString();
+        EXPECT_EQ(PartnerRows::utf8(text, true), PartnerFilter::upper(text).toUtf8()) << text.toStdString();
+        EXPECT_EQ(PartnerFilter::upper(text).size(), text.size()) << text.toStdString();
+    }
+    EXPECT_EQ(PartnerFilter::upper(QStringLiteral("žluťoučký kůň ǆ 𐐨")), QStringLiteral("ŽLUŤOUČKÝ KŮŇ Ǆ 𐐀"));
 }
 
 TEST(PartnerRows, GivesBackEachRowAsAppended)
