@@ -190,6 +190,20 @@ TEST_F(Alert, FadesInAndOutOnTheServerAndLeavesAfterAboutFourSeconds)
     EXPECT_EQ(messageClicks, 0);
 }
 
+// Runs on a bare X server of its own (see CMakeLists.txt); skipped in the full session.
+TEST_F(Alert, WithoutACompositorShowsAndHidesAtTheFadesMoments)
+{
+    if (probe->compositorRunning())
+        GTEST_SKIP() << "a compositor runs here";
+    show();
+    const auto samples = watch(6000, [&] { return !probe->viewable(window()); });
+    ASSERT_FALSE(samples.back().viewable) << "still on screen after six seconds";
+    EXPECT_GE(samples.back().ms, 3650);
+    EXPECT_LE(samples.back().ms, 4500);
+    for (const Sample &s : samples)
+        ASSERT_EQ(s.opacity, 1.0) << "an opacity no one shows, at " << s.ms << " ms";
+}
+
 TEST_F(Alert, PointerRestingOnItKeepsItAndLeavingFadesItOut)
 {
     show();

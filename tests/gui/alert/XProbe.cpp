@@ -160,3 +160,9 @@ std::vector<xcb_window_t> XProbe::viewableNamed(const QString &wanted) const
     }
     return found;
 }
+
+bool XProbe::compositorRunning() const
+{
+    auto r = reply(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr));
+    return r && r->owner != XCB_NONE;
+}

@@ -39,6 +39,8 @@ public:
     // Viewable managed windows whose title is the given text.
     std::vector<xcb_window_t> viewableNamed(const QString &title) const;
     QString title(xcb_window_t window) const;
+    // Whether a compositing manager runs on the first screen (owns _NET_WM_CM_S0).
+    bool compositorRunning() const;
 
 private:
     xcb_atom_t atom(const char *name) const;
