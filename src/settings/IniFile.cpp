@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,13 +61,34 @@ static void store(const QString &path, const QByteArray &bytes)
         refuse(path);
 }
 
+// Every read opens the file anew (a resolver call makes a dozen of them), so it goes straight
+// to the system: open, read, close, without QFile's extra stat calls.
+static bool readWhole(const QString &path, QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            bytes.append(chunk, n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
 std::optional<QString> IniFile::read(const QString &section, const QString &key) const
 {
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readWhole(path_, bytes))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    file.close();
     return IniDocument::parse(IniText::decode(bytes).text).value(section, key);
 }
 
