@@ -29,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,14 @@ constexpr const char *kCompanyPassword = "Firma-P-4z";
 double millisecondsSince(Clock::time_point from)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// This thread's processor time: what the client side itself spends, whatever the server does.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 long residentKiB()
@@ -215,20 +224,26 @@ int main(int argc, char **argv)
     BareFetch bare(server.port());
     Samples refresh;
     Samples baseline;
+    Samples refreshCpu;
+    Samples baselineCpu;
     dialog.Edit1->setText(QStringLiteral("a"));
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((round + turn) % 2 == 0) {
                 const auto start = Clock::now();
+                const double cpu = threadMilliseconds();
                 dialog.Timer1Timer();
                 dialog.DBGrid1->viewport()->repaint();
                 QCoreApplication::processEvents();
                 refresh.add(millisecondsSince(start));
+                refreshCpu.add(threadMilliseconds() - cpu);
             } else {
                 const auto start = Clock::now();
+                const double cpu = threadMilliseconds();
                 if (bare.run() != rows)
                     return 1;
                 baseline.add(millisecondsSince(start));
+                baselineCpu.add(threadMilliseconds() - cpu);
             }
         }
     }
@@ -244,6 +259,9 @@ int main(int argc, char **argv)
                   rawUtf16 / 1e6, rawCp1250 / 1e6);
     line(text);
     line(FigureLine("refresh / bare fetch", "ms", 1).ratioAtMost(refresh, baseline, 1.3).c_str());
+    std::snprintf(text, sizeof text, "  of which this process's processor time: refresh %.1f ms, bare fetch %.1f ms",
+                  refreshCpu.median(), baselineCpu.median());
+    line(text);
     double slowest = 0;
     for (const char *phrase : {"a", "nov", "ŠŤASTNÝ", "nová ", "xyz", "Ústí nad Labem"}) {
         Samples pass;

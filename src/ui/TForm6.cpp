@@ -247,13 +247,17 @@ void TForm6::showEvent(QShowEvent *event)
 
 void TForm6::keyPressEvent(QKeyEvent *event)
 {
-    // Neither button is the cancel button: Escape closes nothing, and Enter has no default
-    // button to press.
+    // Neither button is the cancel or the default button: Escape closes nothing, and Enter
+    // presses only a button that has the focus.
     switch (event->key()) {
     case Qt::Key_Escape:
+        event->accept();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();
+        if (auto *focused = qobject_cast<QPushButton *>(focusWidget()))
+            focused->click();
         return;
     default:
         QDialog::keyPressEvent(event);

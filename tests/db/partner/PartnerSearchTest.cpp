@@ -320,6 +320,13 @@ TEST_F(PartnerSearch, PhraseFocusAndPlaceAtTheNextOpeningAndKeysThatCloseNothing
         }
     }
 
+    // Enter presses a button that has the focus, as on the original platform.
+    dialog->Button2->setFocus();
+    QTest::keyClick(dialog->Button2, Qt::Key_Return);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 2);
+    open();
+
     // The focus stays in the phrase field, the window is moved away, and the dialog closes.
     dialog->Edit1->setFocus();
     QTest::keyClicks(dialog->Edit1, QStringLiteral("nov"));
