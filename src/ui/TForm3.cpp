@@ -64,6 +64,9 @@ TForm3::TForm3(QWidget *owner, FormStorage &storage, const QString &ico, const Q
 
     WebBrowser1 = new WebBrowser(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    // Created at the size it will be shown at, so the page the show handler navigates to is laid
+    // out once, not again when the geometry follows.
+    resize(placeOn(QGuiApplication::primaryScreen()->geometry().size()).size());
 }
 
 TForm3::~TForm3() = default;
