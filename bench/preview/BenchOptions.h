@@ -1,0 +1,18 @@
+#pragma once
+
+#include "BareLookup.h"
+
+#include <QString>
+
+// What run.sh hands every figure: the local database, the built program, the helpers.
+struct BenchOptions {
+    DirectoryLogon logon;
+    QString company = QStringLiteral("27082440");
+    QString programDir;   // the built program folder (mirvaklon, its files and plugins/)
+    QString clipOwner;    // bench_clip_owner
+    QString bareWeb;      // bench_bare_web
+    int rounds = 20;
+
+    // The settings file of a program that shows this year's invoices in the preview window.
+    QByteArray invoiceSettings() const;
+};

@@ -1,0 +1,151 @@
+#include "CardFigure.h"
+
+#include "BenchOptions.h"
+#include "CardServer.h"
+#include "FigureLine.h"
+#include "Samples.h"
+#include "ScreenProbe.h"
+
+#include "app/TForm1.h"
+#include "core/ErrorBox.h"
+#include "platform/ClipboardMonitor.h"
+#include "platform/HotKey.h"
+#include "ui/TForm3.h"
+#include "ui/viewer/WebEngineModule.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+// Where the viewer shows the page: the middle of the preview window's viewer.
+QRect probeArea()
+{
+    const QRect place = TForm3::placeOn(QGuiApplication::primaryScreen()->geometry().size());
+    return QRect(place.center() - QPoint(40, 40), QSize(80, 80));
+}
+
+struct ChildResult {
+    bool ok = false;
+    QList<double> times;
+    QString log;
+};
+
+ChildResult runChild(const QStringList &command, int timeoutMs)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(command.first(), command.mid(1));
+    ChildResult result;
+    if (!child.waitForStarted())
+        return result;
+    // The server answers from this process's event loop while the child loads.
+    runEventsUntil([&] { return child.state() == QProcess::NotRunning; }, timeoutMs);
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished();
+    }
+    result.log = QString::fromLocal8Bit(child.readAllStandardError());
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+        if (bool ok = false; !line.trimmed().isEmpty()) {
+            const double ms = line.trimmed().toDouble(&ok);
+            if (ok)
+                result.times << ms;
+        }
+    result.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
+    return result;
+}
+
+} // namespace
+
+QStringList cardNumbers()
+{
+    return {QStringLiteral("12345679"), QStringLiteral("25596641"), QStringLiteral("10000071"),
+            QStringLiteral("10000020"), QStringLiteral("00006947"), QStringLiteral("00023221")};
+}
+
+int cardChild(const BenchOptions &options, const QString &scripts, const QStringList &numbers)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
+    QFile f(ini);
+    if (!f.open(QIODevice::WriteOnly))
+        return 1;
+    f.write("[TForm4]\nEdit1_Text=" + options.company.toUtf8() + "\nCheckBox2_Checked=True\nRadioGroup3_ItemIndex=0\n"
+            "[http]\nSkripty=" + scripts.toUtf8() + "\n");
+    f.close();
+    QStringList errors;
+    ErrorBox::setPresenter([&](const QString &m) { errors << m; });
+    WebEngineModule::setFolders({options.programDir + QStringLiteral("/plugins")});
+
+    TForm1 form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
+    form.startUp();
+    const ScreenProbe probe(probeArea(), QColor(QLatin1String(CardServer::kColour)));
+    for (const QString &number : numbers) {
+        // The last card goes first (an accepted number with its switch off only closes the
+        // preview), and off the screen, so that it is not taken for the next one.
+        form.Zpracuj(QStringLiteral("87654321"));
+        if (!runEventsUntil([&] { return !probe.showsColour(); }, 5000))
+            return 1;
+        runEventsUntil([] { return false; }, 300);
+        QElapsedTimer timer;
+        timer.start();
+        form.Zpracuj(number);
+        if (!probe.waitForColour(60000)) {
+            std::fprintf(stderr, "card page %s not painted %s\n", qPrintable(number), qPrintable(errors.join(';')));
+            return 1;
+        }
+        std::printf("%.1f\n", timer.nsecsElapsed() / 1e6);
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+bool cardFigure(const BenchOptions &options)
+{
+    CardServer server;
+    if (!server.listening())
+        return false;
+    const QStringList numbers = cardNumbers();
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList programCommand{self,
+                                     QStringLiteral("card-child"),
+                                     QStringLiteral("--program-dir"),
+                                     options.programDir,
+                                     QStringLiteral("--scripts"),
+                                     server.base()};
+    QStringList bareCommand{options.bareWeb};
+    const QRect probe = probeArea();
+    bareCommand << QStringLiteral("%1,%2,%3,%4").arg(probe.x()).arg(probe.y()).arg(probe.width()).arg(probe.height())
+                << QLatin1String(CardServer::kColour);
+    const QRect place = TForm3::placeOn(QGuiApplication::primaryScreen()->geometry().size()).adjusted(3, 44, -3, -3);
+    bareCommand << QStringLiteral("%1,%2,%3,%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+    for (const QString &n : numbers)
+        bareCommand << server.base() + QStringLiteral("/karta_firma.php?icof=") + n + QStringLiteral("&ico=") + options.company;
+
+    Samples programCold, programWarm, bareCold, bareWarm;
+    const int rounds = std::max(2, options.rounds / 5);
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool program = (round + turn) % 2 == 0;
+            const ChildResult r = runChild(program ? programCommand : bareCommand, 180000);
+            if (!r.ok || r.times.size() != numbers.size()) {
+                std::fprintf(stderr, "card figure: the %s run failed: %s\n", program ? "program's" : "baseline's",
+                             qPrintable(r.log.right(2000)));
+                return false;
+            }
+            (program ? programCold : bareCold).add(r.times.first());
+            for (int i = 1; i < r.times.size(); ++i)
+                (program ? programWarm : bareWarm).add(r.times.at(i));
+        }
+    }
+    std::printf("%s\n", FigureLine("card page painted, cold", "ms", 0).ratioAtMost(programCold, bareCold, 1.2).c_str());
+    std::printf("%s\n", FigureLine("card page painted, warm", "ms", 0).ratioAtMost(programWarm, bareWarm, 1.2).c_str());
+    return true;
+}

@@ -1,0 +1,147 @@
+#include "PdfFigure.h"
+
+#include "BareLookup.h"
+#include "BarePdfView.h"
+#include "BenchOptions.h"
+#include "ChildProcess.h"
+#include "FigureLine.h"
+#include "Samples.h"
+#include "ScreenProbe.h"
+
+#include "app/TForm1.h"
+#include "core/ErrorBox.h"
+#include "platform/ClipboardMonitor.h"
+#include "platform/HotKey.h"
+#include "ui/TForm3.h"
+#include "ui/viewer/WebBrowser.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QEvent>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double between(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Notes when a preview window's first PDF page is painted: hooked as the window is shown.
+class PaintWatch : public QObject {
+public:
+    std::optional<Clock::time_point> paintedAt;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *window = qobject_cast<TForm3 *>(watched))
+                connect(window->WebBrowser1, &WebBrowser::pdfFirstPagePainted, this, [this] {
+                    if (!paintedAt)
+                        paintedAt = Clock::now();
+                });
+        return false;
+    }
+};
+
+} // namespace
+
+bool pdfFigure(const BenchOptions &options)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
+    {
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly) || f.write(options.invoiceSettings()) < 0)
+            return false;
+    }
+    QStringList errors;
+    ErrorBox::setPresenter([&](const QString &m) { errors << m; });
+    const std::string invoice = QString::number(QDate::currentDate().year()).toStdString() + "000123";
+
+    TForm1 form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
+    form.startUp();
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+
+    ChildProcess owner;
+    if (const std::string e = owner.start({options.clipOwner.toStdString()}, {true, true, true}); !e.empty()) {
+        std::fprintf(stderr, "pdf figure: %s\n", e.c_str());
+        return false;
+    }
+
+    const QRect place = TForm3::placeOn(QGuiApplication::primaryScreen()->geometry().size());
+    const std::string bareFile = dir.filePath(QStringLiteral("bare.pdf")).toStdString();
+    Samples program, baseline, lookupOnly;
+    bool failed = false;
+
+    auto measureProgram = [&](Samples *into) {
+        runEventsUntil([] { return false; }, 150);   // each copy finds the program idle
+        watch.paintedAt.reset();
+        owner.writeLine(invoice);
+        const bool painted = runEventsUntil([&] { return watch.paintedAt.has_value(); }, 5000);
+        const std::optional<std::string> claimed = owner.readLine(1000);
+        if (!painted || !claimed) {
+            std::fprintf(stderr, "pdf figure: no page painted (%s)\n", errors.join(QStringLiteral("; ")).toUtf8().constData());
+            failed = true;
+            return;
+        }
+        if (into)
+            into->add(between(Clock::time_point(std::chrono::nanoseconds(std::stoll(*claimed))), *watch.paintedAt));
+    };
+    auto measureBaseline = [&](Samples *into) {
+        runEventsUntil([] { return false; }, 150);
+        std::optional<Clock::time_point> paintedAt;
+        const Clock::time_point began = Clock::now();
+        const std::string error = bareInvoiceLookup(options.logon, options.company.toStdString(), invoice, bareFile);
+        const Clock::time_point fetched = Clock::now();
+        if (!error.empty()) {
+            std::fprintf(stderr, "pdf figure: bare lookup: %s\n", error.c_str());
+            failed = true;
+            return;
+        }
+        auto *view = new BarePdfView(QString::fromStdString(bareFile), [&] { paintedAt = Clock::now(); });
+        view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        view->setGeometry(place.adjusted(3, 44, -3, -3));
+        view->show();
+        const bool painted = runEventsUntil([&] { return paintedAt.has_value(); }, 5000);
+        delete view;
+        if (!painted) {
+            failed = true;
+            return;
+        }
+        if (into) {
+            into->add(between(began, *paintedAt));
+            lookupOnly.add(between(began, fetched));
+        }
+    };
+
+    for (int i = 0; i < 3 && !failed; ++i) {
+        measureProgram(nullptr);
+        measureBaseline(nullptr);
+    }
+    for (int i = 0; i < options.rounds && !failed; ++i) {
+        if (i % 2) {
+            measureProgram(&program);
+            measureBaseline(&baseline);
+        } else {
+            measureBaseline(&baseline);
+            measureProgram(&program);
+        }
+    }
+    qApp->removeEventFilter(&watch);
+    ErrorBox::setPresenter({});
+    if (failed)
+        return false;
+    std::printf("%s\n", FigureLine("copy to PDF page painted", "ms", 1).ratioAtMost(program, baseline, 1.3).c_str());
+    std::printf("  of the baseline, the bare lookup alone: %.1f ms (median)\n", lookupOnly.median());
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <functional>
+
+// Watches a part of the screen, as the X server has it, until most of it shows a colour: the
+// moment a page is painted for the user. Used alike by the program's and the baseline's runs.
+class ScreenProbe {
+public:
+    ScreenProbe(QRect area, QColor colour) : area_(area), colour_(colour) {}
+
+    bool showsColour() const;
+    // Runs the event loop until the colour shows or timeoutMs pass; whether it showed.
+    bool waitForColour(int timeoutMs) const;
+
+private:
+    QRect area_;
+    QColor colour_;
+};
+
+// Runs the event loop until done() holds or timeoutMs pass; whether it held.
+bool runEventsUntil(const std::function<bool()> &done, int timeoutMs);
