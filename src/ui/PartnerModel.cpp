@@ -13,7 +13,7 @@ void PartnerModel::load(ZQuery &query)
 void PartnerModel::load(ZQuery &query, const QString &phrase)
 {
     beginResetModel();
-    rows_.clear();
+    rows_.rewind();
     listed_.clear();
     allListed_ = true;
     source_ = nullptr;
@@ -22,12 +22,10 @@ void PartnerModel::load(ZQuery &query, const QString &phrase)
         if (query.isOpen() && !query.eof()) {
             const int icoColumn = query.fieldIndex("ico");
             const int nazevColumn = query.fieldIndex("nazev");
-            PartnerRows rows;
             do {
-                rows.append(query.asText(icoColumn), query.asText(nazevColumn));
+                rows_.append(query.asText(icoColumn), query.asText(nazevColumn));
             } while (query.next());
-            rows.squeeze();
-            rows_ = std::move(rows);
+            rows_.squeeze();
         }
         source_ = &query;
         refilter();

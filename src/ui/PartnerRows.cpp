@@ -3,6 +3,9 @@
 #include "core/AppError.h"
 #include "ui/PartnerFilter.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -30,11 +33,43 @@ char *put(char *out, char32_t c)
 // The text in UTF-8 to `plain` and upper-cased to `upper` (either may be null), in one pass: a
 // list is encoded at every fetch, and Qt's converters cost an object and a call per text. Lone
 // surrogates become '?', as in QString::toUtf8().
+// Four ASCII bytes upper-cased at once: a byte from 'a' to 'z' loses 0x20. No byte carries into
+// the next, as every byte is below 0x80.
+std::uint32_t asciiUpper(std::uint32_t bytes)
+{
+    const std::uint32_t fromA = bytes + 0x1F1F1F1Fu;     // high bit set from 'a' (0x61) on
+    const std::uint32_t pastZ = bytes + 0x05050505u;     // high bit set past 'z' (0x7A)
+    return bytes - ((fromA & ~pastZ & 0x80808080u) >> 2);
+}
+
 void encode(QStringView text, char *&plain, char *&upper)
 {
     const char16_t *in = text.utf16();
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
+        if constexpr (std::endian::native == std::endian::little) {
+            // Most of a name is ASCII: four units at a time while they are.
+            while (i + 4 <= size) {
+                std::uint64_t units;
+                std::memcpy(&units, in + i, sizeof units);
+                if (units & 0xFF80FF80FF80FF80u)
+                    break;
+                const auto bytes = std::uint32_t((units & 0xFF) | ((units >> 8) & 0xFF00) | ((units >> 16) & 0xFF0000)
+                                                 | ((units >> 24) & 0xFF000000));
+                if (plain) {
+                    std::memcpy(plain, &bytes, 4);
+                    plain += 4;
+                }
+                if (upper) {
+                    const std::uint32_t upperBytes = asciiUpper(bytes);
+                    std::memcpy(upper, &upperBytes, 4);
+                    upper += 4;
+                }
+                i += 4;
+            }
+            if (i == size)
+                break;
+        }
         char32_t c = in[i];
         if (c < 0x80) {
             if (plain)
@@ -99,12 +134,22 @@ void PartnerRows::append(QStringView ico, QStringView nazev)
 
 void PartnerRows::squeeze()
 {
-    icos_.squeeze();
-    nazevs_.squeeze();
-    uppers_.squeeze();
-    icoEnd_.shrink_to_fit();
-    nazevEnd_.shrink_to_fit();
-    upperEnd_.shrink_to_fit();
+    auto roomy = [](qsizetype capacity, qsizetype size) { return capacity - size > size / 8 + 4096; };
+    for (QByteArray *buffer : {&icos_, &nazevs_, &uppers_})
+        if (roomy(buffer->capacity(), buffer->size()))
+            buffer->squeeze();
+    for (std::vector<quint32> *ends : {&icoEnd_, &nazevEnd_, &upperEnd_})
+        if (roomy(qsizetype(ends->capacity()), qsizetype(ends->size())))
+            ends->shrink_to_fit();
+}
+
+void PartnerRows::rewind()
+{
+    // resize(0) keeps a QByteArray's block, clear() would free it.
+    for (QByteArray *buffer : {&icos_, &nazevs_, &uppers_})
+        buffer->resize(0);
+    for (std::vector<quint32> *ends : {&icoEnd_, &nazevEnd_, &upperEnd_})
+        ends->clear();
 }
 
 QByteArrayView PartnerRows::view(const QByteArray &buffer, const std::vector<quint32> &ends, int row)

@@ -18,9 +18,13 @@ class PartnerRows {
 public:
     // A NULL display text is passed as the empty text.
     void append(QStringView ico, QStringView nazev);
-    // Gives back what the buffers grew beyond their contents; call after the last append().
+    // Gives back what the buffers grew beyond their contents by more than an eighth; call after
+    // the last append(). A list fetched again fits the room of the last one, so it neither
+    // copies on growing nor touches fresh memory.
     void squeeze();
     void clear() { *this = PartnerRows(); }
+    // Empties the list but keeps its room for the next fetch.
+    void rewind();
 
     int size() const { return int(nazevEnd_.size()); }
     bool empty() const { return nazevEnd_.empty(); }

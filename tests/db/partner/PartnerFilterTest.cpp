@@ -99,8 +99,16 @@ TEST(PartnerRows, EncodesAsQtDoesAndUpperCasesByTheFilterRule)
         QStringLiteral("𝄞 𐐨 😀"),                                // outside the BMP, 𐐨 has a capital
         QString::fromUtf16(u"a\xD800" u"b\xDC00" u"c\xD800"),    // lone surrogates
         QString(),
+        QStringLiteral("ab"), QStringLiteral("abcd"), QStringLiteral("abcdefgh@[`{"),   // whole blocks of four
+        QStringLiteral("Novák s.r.o., Dlouhá 5, 11000, Praha 1 and some more ASCII"),
     };
-    for (const QString &text : texts) {
+    QString everyAscii;
+    for (char16_t c = 0; c < 0x80; ++c)
+        everyAscii += QChar(c);
+    std::vector<QString> all(std::begin(texts), std::end(texts));
+    for (int shift = 0; shift < 4; ++shift)
+        all.push_back(everyAscii.mid(shift));
+    for (const QString &text : all) {
         EXPECT_EQ(PartnerRows::utf8(text, false), text.toUtf8()) << text.toStdString();
         EXPECT_EQ(PartnerRows::utf8(text, true), PartnerFilter::upper(text).toUtf8()) << text.toStdString();
         EXPECT_EQ(PartnerFilter::upper(text).size(), text.size()) << text.toStdString();
