@@ -21,9 +21,13 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -328,12 +332,72 @@ TEST_F(PreviewWindow, CardAddressReadsTheScriptsAtEveryShowing)
     EXPECT_EQ(OknoNahledu->WebBrowser1->message(), QStringLiteral("Prohlížeč webových stránek není k dispozici."));
 }
 
+TEST_F(PreviewWindow, CardPageComesThroughTheEngineModuleAndGoesWithTheWindow)
+{
+    // The scripts: one page for any card address, from this process's event loop.
+    QTcpServer scripts;
+    ASSERT_TRUE(scripts.listen(QHostAddress::LocalHost));
+    QStringList requests;
+    QObject::connect(&scripts, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = scripts.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [&requests, socket] {
+                const QByteArray request = socket->readAll();
+                requests << QString::fromLatin1(request.split(' ').value(1));
+                const QByteArray body = "<html><body style=\"background:#1f7a3a\">karta</body></html>";
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
+                              + "\r\nConnection: close\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+        }
+    });
+    WebEngineModule::setFolders({QStringLiteral(MV_PROGRAM_DIR "/plugins")});
+    writeIni("[TForm4]\r\nEdit1_Text=27082440\r\nRadioGroup3_ItemIndex=0\r\nCheckBox2_Checked=True\r\n[http]\r\nSkripty=http://127.0.0.1:"
+             + QByteArray::number(scripts.serverPort()) + "\r\n");
+    ASSERT_FALSE(engineMapped());
+
+    form->Zpracuj(QStringLiteral("12345679"));
+    QPointer<TForm3> window = OknoNahledu;
+    ASSERT_TRUE(window);
+    std::optional<bool> loaded;
+    QObject::connect(window->WebBrowser1, &WebBrowser::webLoadFinished, [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(waitFor([&] { return loaded.has_value(); }, 60000)) << window->WebBrowser1->message().toStdString();
+    EXPECT_TRUE(*loaded);
+    EXPECT_EQ(window->WebBrowser1->shown(), WebBrowser::Shown::Web);
+    EXPECT_TRUE(engineMapped());
+    EXPECT_TRUE(requests.contains(QStringLiteral("/karta_firma.php?icof=12345679&ico=27082440"))) << requests.join(' ').toStdString();
+
+    // Closing leaves the page for the local one and destroys the window with its engine view.
+    closeThroughTheResolver();
+    EXPECT_FALSE(window);
+    EXPECT_FALSE(OknoNahledu);
+    // A second card reuses the loaded engine.
+    form->Zpracuj(QStringLiteral("25596641"));
+    ASSERT_TRUE(OknoNahledu);
+    loaded.reset();
+    QObject::connect(OknoNahledu->WebBrowser1, &WebBrowser::webLoadFinished, [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(waitFor([&] { return loaded.has_value(); }, 30000));
+    EXPECT_TRUE(*loaded);
+    EXPECT_TRUE(requests.contains(QStringLiteral("/karta_firma.php?icof=25596641&ico=27082440")));
+}
+
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Qt WebEngine 6.4 (Chromium, built without the sanitizer) frees some of its own objects through
+// a base with a smaller size when a page is destroyed; the mismatch lies in the library, not here.
+extern "C" const char *__asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The browser engine refuses to run as root with its sandbox; tests only.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ::testing::InitGoogleTest(&argc, argv);
