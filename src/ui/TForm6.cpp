@@ -64,6 +64,8 @@ TForm6::~TForm6()
     watchForClosedList(false);
     Edit1->removeEventFilter(this);
     DBGrid1->viewport()->removeEventFilter(this);
+    if (windowHandle())
+        windowHandle()->removeEventFilter(this);
     if (isVisible())
         FormClose();
 }
