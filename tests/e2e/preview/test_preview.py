@@ -100,20 +100,23 @@ class Preview(unittest.TestCase):
         self.preview_window()
         self.assertEqual(len(app.opened()), 2)
 
-    def choose_help(self, menu):
+    def choose(self, menu, caption):
         self.assertTrue(menu.open_tray_menu(tray_icons()[0]), 'the tray menu did not open')
         for _ in range(8):
-            if menu.focused[-1].get_name() == 'stručný popis':
+            if menu.focused[-1].get_name() == caption:
                 break
             xdotool('key', 'Down')
             pump(0.2)
-        self.assertEqual(menu.focused[-1].get_name(), 'stručný popis')
+        self.assertEqual(menu.focused[-1].get_name(), caption)
         xdotool('key', 'Return')
+
+    def choose_help(self, menu):
+        self.choose(menu, 'stručný popis')
 
     def test_a_company_number_shows_its_card_page_from_the_scripts(self):
         server = CardServer()
         self.cleanups.append(server.stop)
-        self.started(settings(self.db, card=True, skripty=server.base))
+        f = self.started(settings(self.db, card=True, skripty=server.base))
         copy_text('12345679')
         window = self.preview_window()
         self.assertTrue(wait_until(lambda: server.card_paths(), timeout=30), 'no request reached the scripts')
@@ -124,6 +127,11 @@ class Preview(unittest.TestCase):
         page = lambda: screenshot(x + 3, y + 44, w - 6, h - 47)  # noqa: E731
         self.assertTrue(wait_until(lambda: share(page(), near(CARD_COLOUR)) > 0.5, timeout=30),
                         'the card page did not appear')
+
+        # The program ends cleanly with the card still shown.
+        self.choose(MenuReader(), 'ukončit aplikaci')
+        self.assertTrue(wait_until(lambda: f.process.poll() is not None, timeout=15), 'the program did not end')
+        self.assertEqual(f.process.returncode, 0)
 
     def test_fifty_copies_leave_one_window_and_no_growing_memory(self):
         f = self.started(settings(self.db))
