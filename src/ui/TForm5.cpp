@@ -89,7 +89,8 @@ bool processEventsUntil(const std::function<bool()> &condition, int ms)
     while (!condition()) {
         if (timer.elapsed() >= ms)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents();
+        QThread::msleep(2);   // a short wait for the window manager, not a busy loop
     }
     return true;
 }
