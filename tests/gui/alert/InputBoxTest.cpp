@@ -239,6 +239,8 @@ TEST_F(InputBox, ComesAboveAStayOnTopWindowTakesTheKeyboardAndIsCentred)
             EXPECT_LE(std::abs(frame.center().x() - area.center().x()), 1) << frame.x() << " " << area.x();
             EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << frame.y() << " " << area.y();
 
+            if (opening == 1)   // for a person to look at
+                run("import", {"-window", QString::number(probe->frameOf(window())), MV_BINARY_DIR "/input-box.png"});
             // The keyboard really reaches it.
             type("77");
             EXPECT_EQ(box->Edit1->text(), "77");
