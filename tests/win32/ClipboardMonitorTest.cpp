@@ -103,7 +103,11 @@ TEST_F(ClipboardTest, AClipboardHeldOpenByAnotherProgramIsReportedWithTheSystems
     {
         ChildProcess holder(besideTest(L"clip_writer.exe"), {L"hold"});
         ASSERT_EQ(holder.readLine(10s), "held");
-        const std::string expected = "Cannot open clipboard: " + SystemText::errorMessage(ERROR_ACCESS_DENIED);
+        // The system's own sentence for the refusal, on one line.
+        const std::string reason = SystemText::errorMessage(ERROR_ACCESS_DENIED);
+        EXPECT_NE(reason.find("denied"), std::string::npos) << reason;
+        EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos);
+        const std::string expected = "Cannot open clipboard: " + reason;
         for (int attempt = 0; attempt < 2; ++attempt) {
             SCOPED_TRACE(attempt == 0 ? "empty" : "text");
             try {

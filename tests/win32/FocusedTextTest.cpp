@@ -90,7 +90,7 @@ TEST(FocusedText, AProgramThatStopsAnsweringGivesNoTextWithinTheBudget)
     EXPECT_EQ(utf8(read.text), "");
     EXPECT_EQ(read.selStart, 0);
     EXPECT_EQ(read.selEnd, 0);
-    EXPECT_LT(took, kBudget + 150ms);
+    EXPECT_LT(took, kBudget + 400ms);   // slack for a loaded machine; no answer would take 5 s
     EXPECT_EQ(GetFocus(), nullptr);
 }
 

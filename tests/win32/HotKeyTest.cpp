@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -25,7 +27,7 @@ struct HotKeyTest : ::testing::Test {
     {
         presses = 0;
         Keyboard::press(keys);
-        pumpUntil([this] { return presses > 0; }, 1s);
+        pumpUntil([this] { return presses > 0; }, 600ms);
         pumpFor(200ms);
         return presses;
     }
@@ -67,8 +69,9 @@ TEST_F(HotKeyTest, APressReachesUsWhicheverProgramIsInFront)
     hotKey.activate();
     ASSERT_TRUE(hotKey.granted());
     ChildProcess front(besideTest(L"edit_target.exe"), {L"single", L"Faktura", L"0", L"0"});
-    ASSERT_TRUE(front.readLine(10s).value_or("").starts_with("ready"));
-    ASSERT_NE(GetForegroundWindow(), nullptr);
+    const std::string ready = front.readLine(10s).value_or("");
+    ASSERT_TRUE(ready.starts_with("ready ")) << ready;
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(GetForegroundWindow()), std::stoull(ready.substr(6)));
     EXPECT_EQ(pressesAfter({VK_CONTROL, VK_MENU, 'O'}), 1);
 }
 
