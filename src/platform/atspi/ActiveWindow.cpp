@@ -47,6 +47,10 @@ ActiveWindow::ActiveWindow()
     const auto pid = xcb_intern_atom(connection_, 0, 11, "_NET_WM_PID");
     netActiveWindow_ = atomReply(connection_, active);
     netWmPid_ = atomReply(connection_, pid);
+    if (root_ != XCB_NONE) {
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+    }
 }
 
 ActiveWindow::~ActiveWindow()
@@ -76,11 +80,20 @@ unsigned ActiveWindow::windowPid(xcb_window_t window)
     return pid;
 }
 
-void ActiveWindow::forgetDestroyedWindows()
+void ActiveWindow::handleEvents()
 {
     while (xcb_generic_event_t *event = xcb_poll_for_event(connection_)) {
-        if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY)
+        switch (event->response_type & 0x7F) {
+        case XCB_DESTROY_NOTIFY:
             pids_.erase(reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window);
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            if (reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == netActiveWindow_)
+                activeKnown_ = false;
+            break;
+        default:
+            break;
+        }
         std::free(event);
     }
 }
@@ -89,7 +102,12 @@ unsigned ActiveWindow::processId()
 {
     if (!connection_ || root_ == XCB_NONE || netActiveWindow_ == XCB_NONE || xcb_connection_has_error(connection_))
         return 0;
-    const xcb_window_t window = activeWindow();
-    forgetDestroyedWindows();
-    return window == XCB_NONE ? 0 : windowPid(window);
+    handleEvents();
+    if (!activeKnown_) {
+        active_ = activeWindow();
+        activeKnown_ = true;
+        handleEvents();   // a window destroyed before the answer must not lend its process to a new one
+        activeKnown_ = true;
+    }
+    return active_ == XCB_NONE ? 0 : windowPid(active_);
 }

@@ -136,9 +136,12 @@ TEST_F(Reader, NothingFocusedGivesAnEmptyTextWithinTheBudget)
         QProcess other;
         other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("capture-xmessage"), QStringLiteral("12345679")});
         ASSERT_TRUE(other.waitForStarted());
-        ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--classname"),
-                                                 QStringLiteral("capture-xmessage"), QStringLiteral("windowactivate"), QStringLiteral("--sync")}),
-                  0);
+        // Found once mapped; retried while the window manager still refuses it.
+        ASSERT_TRUE(waitFor([] {
+            return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                                   QStringLiteral("--classname"), QStringLiteral("capture-xmessage"),
+                                                   QStringLiteral("windowactivate"), QStringLiteral("--sync")}) == 0;
+        }));
         QElapsedTimer timer;
         timer.start();
         const FocusedText got = read();
@@ -195,6 +198,20 @@ TEST_F(Reader, FindsTheFocusedFieldWithoutAFocusReport)
     }
 }
 
+TEST_F(Reader, FollowsTheProgramInFront)
+{
+    CaptureTarget qt(Toolkit::Qt, QStringLiteral("line"), u"Qt 1111|1111"_qs);
+    ASSERT_TRUE(qt.ready()) << qt.error().toStdString();
+    CaptureTarget gtk(Toolkit::Gtk, QStringLiteral("entry"), u"GTK 2222|2222"_qs);
+    ASSERT_TRUE(gtk.ready()) << gtk.error().toStdString();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(qt.activate());
+        EXPECT_EQ(fromU16(read().text), u"Qt 11111111"_qs) << "round " << round;
+        ASSERT_TRUE(gtk.activate());
+        EXPECT_EQ(fromU16(read().text), u"GTK 22222222"_qs) << "round " << round;
+    }
+}
+
 TEST_F(Reader, OwnFieldsAreReadInProcess)
 {
     QWidget window;
@@ -202,7 +219,9 @@ TEST_F(Reader, OwnFieldsAreReadInProcess)
     auto *edit = new QLineEdit(u"Faktura 2018000123 zaplacena"_qs, &window);
     window.resize(300, 80);
     window.show();
-    ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.winId())}), 0);
+    ASSERT_TRUE(waitFor([&] {
+        return run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.winId())}) == 0;
+    }));
     ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }));
     edit->setFocus();
     edit->setSelection(8, 4);
