@@ -26,3 +26,6 @@ ctest --test-dir build-asan --output-on-failure -L 'unit|db' -j2
 echo "== fuzzers"
 bash scripts/build.sh fuzz
 ctest --test-dir build-fuzz --output-on-failure -L fuzz
+
+echo "== Windows backends (mingw-w64, Wine)"
+bash scripts/test-win32.sh
