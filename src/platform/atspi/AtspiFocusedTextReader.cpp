@@ -5,6 +5,7 @@
 #include "platform/atspi/FocusSearch.h"
 #include "platform/atspi/OwnProcessText.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <unistd.h>
 
@@ -29,10 +30,31 @@ bool accessibilityBus()
 
 AtspiFocusedTextReader::AtspiFocusedTextReader()
 {
+    QTimer::singleShot(0, &anchor_, [this] { start(); });
+}
+
+void AtspiFocusedTextReader::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    activeWindow_ = std::make_unique<ActiveWindow>();
     if (!accessibilityBus())
         return;
     memory_ = std::make_unique<FocusMemory>();
     pump_ = std::make_unique<EventPump>();
+}
+
+bool AtspiFocusedTextReader::busAvailable()
+{
+    start();
+    return memory_ != nullptr;
+}
+
+bool AtspiFocusedTextReader::qtRunsGlib()
+{
+    start();
+    return pump_ && pump_->qtRunsGlib();
 }
 
 AtspiFocusedTextReader::~AtspiFocusedTextReader() = default;
@@ -40,7 +62,8 @@ AtspiFocusedTextReader::~AtspiFocusedTextReader() = default;
 FocusedText AtspiFocusedTextReader::read(milliseconds budget)
 {
     CallBudget calls(budget);
-    const unsigned pid = activeWindow_.processId();
+    start();
+    const unsigned pid = activeWindow_->processId();
     if (pid == 0)
         return {};
     if (pid == static_cast<unsigned>(getpid()))

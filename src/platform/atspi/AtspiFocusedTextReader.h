@@ -6,6 +6,7 @@
 #include "platform/atspi/FocusMemory.h"
 #include "platform/atspi/ProcessIds.h"
 
+#include <QObject>
 #include <atspi/atspi.h>
 #include <memory>
 
@@ -19,6 +20,10 @@ class CallBudget;
 // the focused object, waiting briefly for the next focus report (GTK drops the focused state
 // while our hot-key grab is held). One time budget covers everything; running into it gives an
 // empty text.
+//
+// Connecting to the bus and registering for focus reports takes a few milliseconds; it happens
+// as soon as the event loop runs, so that the program's start (its tray icon) does not wait for
+// it, or at the first read if that comes earlier.
 class AtspiFocusedTextReader : public FocusedTextReader {
 public:
     AtspiFocusedTextReader();
@@ -26,16 +31,20 @@ public:
 
     FocusedText read(std::chrono::milliseconds budget) override;
 
-    // Whether the accessibility bus could be reached at start; without it only this program's
-    // own controls can be read.
-    bool busAvailable() const { return memory_ != nullptr; }
-    bool qtRunsGlib() const { return pump_ && pump_->qtRunsGlib(); }
+    // Connects now if that has not happened yet.
+    void start();
+    // Whether the accessibility bus could be reached; without it only this program's own
+    // controls can be read.
+    bool busAvailable();
+    bool qtRunsGlib();
 
 private:
     FocusedText readOther(unsigned pid, CallBudget &budget);
     bool remembered(unsigned pid);
 
-    ActiveWindow activeWindow_;
+    bool started_ = false;
+    QObject anchor_;   // ends the deferred start with the reader
+    std::unique_ptr<ActiveWindow> activeWindow_;
     std::unique_ptr<FocusMemory> memory_;
     std::unique_ptr<EventPump> pump_;
     ProcessIds pids_;
