@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,16 +144,21 @@ std::optional<QString> TForm5::ask(const QString &text)
     setResult(0);
     if (!shownBefore_)
         learnFrameSize();
-    // Shown modal first and brought to the front before the modal loop begins; an answer given
-    // meanwhile (in the pending events) ends the matter without a loop.
-    setWindowModality(Qt::ApplicationModal);
+    // Shown and brought to the front before the loop begins; an answer given meanwhile (in the
+    // pending events) ends the matter without a loop.
     show();
     QPointer<TForm5> self(this);
     FormShow();
-    if (!self)
-        return std::nullopt;
-    const int answer = isVisible() ? exec() : result();
-    if (!self || answer != kOk)
+    if (self && isVisible()) {
+        // A loop of our own rather than the toolkit's modality, which would also shut out the
+        // alert: a miss while the box waits shows it, and its close button and its message
+        // must answer.
+        QEventLoop loop;
+        connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::DialogExec);
+    }
+    if (!self || result() != kOk)
         return std::nullopt;
     return Edit1->text();
 }

@@ -21,9 +21,10 @@ public:
     explicit TForm5(QWidget *parent = nullptr);
     ~TForm5() override;
 
-    // Sets Edit1 to text and shows the box modally; Edit1's text, untouched, when the result is
-    // OK. A request while the box is already open (from an activation in its own modal loop)
-    // only raises it: the text stays and the request gets no answer.
+    // Sets Edit1 to text and shows the box, returning when it closes (a nested event loop);
+    // Edit1's text, untouched, when the result is OK. A request while the box is already open
+    // (from an activation in its loop) only raises it: the text stays and the request gets no
+    // answer.
     std::optional<QString> ask(const QString &text);
 
     // Takes the application's visible stay-on-top windows out of the top-most band for good,

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,6 +178,31 @@ TEST_F(AlertWiring, AnUnrecognisedCopiedTextOpensTheBoxPrefilledAndACopyMeanwhil
     ASSERT_TRUE(waitFor([&] { return second.ran() && !box->isVisible(); }, 15000));
     EXPECT_EQ(entry(), "poslední: 12345679");
     EXPECT_TRUE(form->Posledn1->isEnabled());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(AlertWiring, TheAlertWorksWhileTheBoxIsOpen)
+{
+    // A miss while the box waits, from another activation: the alert still answers the pointer.
+    ModalHook hook(box.get(), [&] {
+        EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
+        miss("2024000998");
+        click(alert().closeButton());
+        EXPECT_TRUE(waitFor([&] { return !probe->viewable(xcb_window_t(alert().winId())); }, 1000))
+            << "the close button did nothing";
+
+        miss("2024000997");
+        click(alert().messageLabel());
+        EXPECT_TRUE(waitFor([&] { return !probe->viewable(xcb_window_t(alert().winId())); }, 1000))
+            << "the message click did nothing";
+        // The box was open already: it keeps its text and stays the only one.
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->Edit1->text(), "slovo");
+        EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
+        click(box->Button1);
+    });
+    copy("slovo");
+    ASSERT_TRUE(waitFor([&] { return hook.ran() && !box->isVisible(); }, 15000));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 

@@ -244,11 +244,12 @@ TEST_F(InputBox, ComesAboveAStayOnTopWindowTakesTheKeyboardAndIsCentred)
             // The keyboard really reaches it.
             type("77");
             EXPECT_EQ(box->Edit1->text(), "77");
+            // Moved away by the user, it comes back to the centre at the next opening.
+            ASSERT_TRUE(xdotool({"windowmove", QString::number(window()), "20", "700"}));
+            EXPECT_TRUE(waitFor([&] { return probe->geometry(probe->frameOf(window())).topLeft() != frame.topLeft(); }, 2000));
             keys({"alt+F4"});
         });
-        // Moved away by the user, it comes back to the centre at the next opening; the user goes
-        // back to the other program meanwhile.
-        box->move(20, 700);
+        // The user goes back to the other program meanwhile.
         other.activate();
         ASSERT_TRUE(waitFor([&] { return probe->activeWindow() == other.window(); }));
     }
