@@ -136,6 +136,8 @@ void TForm3::closeEvent(QCloseEvent *event)
 void TForm3::FormClose()
 {
     closing_ = true;
+    // The page navigated to is not for the eye: the window goes at once, unpainted.
+    hide();
     WebBrowser1->Navigate(indexAddress());
     processPendingEvents();
     // A nested activation may meanwhile have shown a new window: that one stays referenced.
