@@ -1,6 +1,7 @@
 // The card baseline: a bare program with a QWebEngineView, set up the way Qt asks for it before
 // the application object exists, loading each address in a new view at the preview's place.
-// Prints the milliseconds from each load's start to the page on the screen, one a line.
+// Prints, one line a load, the milliseconds from the load's start to the page on the screen and
+// the steady-clock time (ns) at which it showed.
 //   bench_bare_web <probe x,y,w,h> <colour> <view x,y,w,h> <address>...
 #include "ScreenProbe.h"
 
@@ -9,6 +10,7 @@
 #include <QUrl>
 #include <QWebEngineView>
 #include <QtWebEngineQuick>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -29,10 +31,15 @@ int main(int argc, char **argv)
         return 2;
     const ScreenProbe probe(rect(args[1]), QColor(args[2]));
     const QRect place = rect(args[3]);
+    bool first = true;
     for (const QString &address : args.mid(4)) {
-        if (!runEventsUntil([&] { return !probe.showsColour(); }, 5000))
-            return 1;
-        runEventsUntil([] { return false; }, 300);
+        // The first load starts at once: the parent also times it from this process's start.
+        if (!first) {
+            if (!runEventsUntil([&] { return !probe.showsColour(); }, 5000))
+                return 1;
+            runEventsUntil([] { return false; }, 300);
+        }
+        first = false;
         QElapsedTimer timer;
         timer.start();
         auto *view = new QWebEngineView;
@@ -42,7 +49,8 @@ int main(int argc, char **argv)
         view->show();
         if (!probe.waitForColour(60000))
             return 1;
-        std::printf("%.1f\n", timer.nsecsElapsed() / 1e6);
+        std::printf("%.1f %lld\n", timer.nsecsElapsed() / 1e6,
+                    static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::fflush(stdout);
         delete view;
     }

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -33,7 +34,8 @@ QRect probeArea()
 
 struct ChildResult {
     bool ok = false;
-    QList<double> times;
+    QList<double> times;        // ms from each load's start to its page on the screen
+    QList<double> sinceSpawn;   // ms from the child's start to each page on the screen
     QString log;
 };
 
@@ -41,6 +43,7 @@ ChildResult runChild(const QStringList &command, int timeoutMs)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
+    const auto spawned = std::chrono::steady_clock::now();
     child.start(command.first(), command.mid(1));
     ChildResult result;
     if (!child.waitForStarted())
@@ -52,12 +55,16 @@ ChildResult runChild(const QStringList &command, int timeoutMs)
         child.waitForFinished();
     }
     result.log = QString::fromLocal8Bit(child.readAllStandardError());
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
-        if (bool ok = false; !line.trimmed().isEmpty()) {
-            const double ms = line.trimmed().toDouble(&ok);
-            if (ok)
-                result.times << ms;
-        }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split(' ');
+        bool ok = false;
+        const double ms = fields.first().toDouble(&ok);
+        if (!ok)
+            continue;
+        result.times << ms;
+        const std::chrono::steady_clock::time_point shownAt{std::chrono::nanoseconds(fields.value(1).toLongLong())};
+        result.sinceSpawn << std::chrono::duration<double, std::milli>(shownAt - spawned).count();
+    }
     result.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     return result;
 }
@@ -101,7 +108,8 @@ int cardChild(const BenchOptions &options, const QString &scripts, const QString
             std::fprintf(stderr, "card page %s not painted %s\n", qPrintable(number), qPrintable(errors.join(';')));
             return 1;
         }
-        std::printf("%.1f\n", timer.nsecsElapsed() / 1e6);
+        std::printf("%.1f %lld\n", timer.nsecsElapsed() / 1e6,
+                    static_cast<long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::fflush(stdout);
     }
     return 0;
@@ -129,7 +137,7 @@ bool cardFigure(const BenchOptions &options)
     for (const QString &n : numbers)
         bareCommand << server.base() + QStringLiteral("/karta_firma.php?icof=") + n + QStringLiteral("&ico=") + options.company;
 
-    Samples programCold, programWarm, bareCold, bareWarm;
+    Samples programCold, programWarm, bareCold, bareColdFromStart, bareWarm;
     const int rounds = std::max(2, options.rounds / 5);
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
@@ -141,11 +149,18 @@ bool cardFigure(const BenchOptions &options)
                 return false;
             }
             (program ? programCold : bareCold).add(r.times.first());
+            if (!program)
+                bareColdFromStart.add(r.sinceSpawn.first());
             for (int i = 1; i < r.times.size(); ++i)
                 (program ? programWarm : bareWarm).add(r.times.at(i));
         }
     }
-    std::printf("%s\n", FigureLine("card page painted, cold", "ms", 0).ratioAtMost(programCold, bareCold, 1.2).c_str());
+    // Cold: the program loads the engine's libraries and sets up its shared OpenGL context at the
+    // first card; a bare program does both before its main() and its application object. The
+    // first line starts the bare clock at its process start, so both load the same; the second
+    // once its application object exists.
+    std::printf("%s\n", FigureLine("card page painted, cold", "ms", 0).ratioAtMost(programCold, bareColdFromStart, 1.2).c_str());
+    std::printf("%s\n", FigureLine("  bare timed from its app object", "ms", 0).ratioAtMost(programCold, bareCold, 1.2).c_str());
     std::printf("%s\n", FigureLine("card page painted, warm", "ms", 0).ratioAtMost(programWarm, bareWarm, 1.2).c_str());
     return true;
 }

@@ -34,20 +34,23 @@ double between(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// Notes when a preview window's first PDF page is painted: hooked as the window is shown.
+// Notes when a preview window is shown and when its first PDF page is painted.
 class PaintWatch : public QObject {
 public:
+    std::optional<Clock::time_point> shownAt;
     std::optional<Clock::time_point> paintedAt;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto *window = qobject_cast<TForm3 *>(watched))
+            if (auto *window = qobject_cast<TForm3 *>(watched)) {
+                shownAt = Clock::now();
                 connect(window->WebBrowser1, &WebBrowser::pdfFirstPagePainted, this, [this] {
                     if (!paintedAt)
                         paintedAt = Clock::now();
                 });
+            }
         return false;
     }
 };
@@ -80,7 +83,7 @@ bool pdfFigure(const BenchOptions &options)
 
     const QRect place = TForm3::placeOn(QGuiApplication::primaryScreen()->geometry().size());
     const std::string bareFile = dir.filePath(QStringLiteral("bare.pdf")).toStdString();
-    Samples program, baseline, lookupOnly;
+    Samples program, baseline, lookupOnly, programShowToPaint, bareShowToPaint, closing;
     bool failed = false;
 
     auto measureProgram = [&](Samples *into) {
@@ -94,8 +97,10 @@ bool pdfFigure(const BenchOptions &options)
             failed = true;
             return;
         }
-        if (into)
+        if (into) {
             into->add(between(Clock::time_point(std::chrono::nanoseconds(std::stoll(*claimed))), *watch.paintedAt));
+            programShowToPaint.add(between(*watch.shownAt, *watch.paintedAt));
+        }
     };
     auto measureBaseline = [&](Samples *into) {
         runEventsUntil([] { return false; }, 150);
@@ -111,6 +116,7 @@ bool pdfFigure(const BenchOptions &options)
         auto *view = new BarePdfView(QString::fromStdString(bareFile), [&] { paintedAt = Clock::now(); });
         view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
         view->setGeometry(place.adjusted(3, 44, -3, -3));
+        const Clock::time_point shownAt = Clock::now();
         view->show();
         const bool painted = runEventsUntil([&] { return paintedAt.has_value(); }, 5000);
         delete view;
@@ -121,6 +127,7 @@ bool pdfFigure(const BenchOptions &options)
         if (into) {
             into->add(between(began, *paintedAt));
             lookupOnly.add(between(began, fetched));
+            bareShowToPaint.add(between(shownAt, *paintedAt));
         }
     };
 
@@ -137,11 +144,22 @@ bool pdfFigure(const BenchOptions &options)
             measureProgram(&program);
         }
     }
+    // Where the program's time goes: the close of the last preview (an accepted number whose
+    // switch is off only closes it), apart.
+    for (int i = 0; i < options.rounds && !failed; ++i) {
+        measureProgram(nullptr);
+        runEventsUntil([] { return false; }, 150);
+        const Clock::time_point began = Clock::now();
+        form.Zpracuj(QStringLiteral("87654321"));
+        closing.add(between(began, Clock::now()));
+    }
     qApp->removeEventFilter(&watch);
     ErrorBox::setPresenter({});
     if (failed)
         return false;
     std::printf("%s\n", FigureLine("copy to PDF page painted", "ms", 1).ratioAtMost(program, baseline, 1.3).c_str());
-    std::printf("  of the baseline, the bare lookup alone: %.1f ms (median)\n", lookupOnly.median());
+    std::printf("  where it goes (medians): closing the last preview %.1f ms; window shown to page painted %.1f ms,"
+                " the bare view %.1f ms; the bare lookup %.1f ms\n",
+                closing.median(), programShowToPaint.median(), bareShowToPaint.median(), lookupOnly.median());
     return true;
 }
