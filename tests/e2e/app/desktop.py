@@ -47,12 +47,15 @@ def windows_named(name):
     return [w for w in r.stdout.split()]
 
 
+# xclip stays in the background as the clipboard's owner: it must not hold the runner's output open.
 def copy_text(text):
-    subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True)
+    subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def copy_image(path):
-    subprocess.run(['xclip', '-selection', 'clipboard', '-t', 'image/png', '-i', path], check=True)
+    subprocess.run(['xclip', '-selection', 'clipboard', '-t', 'image/png', '-i', path], check=True,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class ProgramFolder:
@@ -93,8 +96,14 @@ class ProgramFolder:
 
 
 def _tree(window='-root'):
+    """The window tree; a window that goes away during the walk makes xwininfo fail, so ask again."""
     args = ['xwininfo', '-tree'] + (['-root'] if window == '-root' else ['-id', window])
-    return subprocess.run(args, capture_output=True, text=True).stdout.splitlines()
+    for _ in range(5):
+        r = subprocess.run(args, capture_output=True, text=True)
+        if r.returncode == 0:
+            break
+        time.sleep(0.02)
+    return r.stdout.splitlines()
 
 
 def tray_icons():

@@ -9,6 +9,11 @@ sys.path.insert(0, os.path.dirname(__file__))
 from desktop import MenuReader, ProgramFolder, copy_text, tray_icons, wait_until  # noqa: E402
 from localdb import LocalDb  # noqa: E402
 
+def read_bytes(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
 SWITCHES = 'CheckBox1_Checked=True\nCheckBox3_Checked=True\nCheckBox5_Checked=True\nRadioGroup2_ItemIndex=1\n'
 
 
@@ -32,7 +37,10 @@ class Documents(unittest.TestCase):
         wait_until(lambda: not tray_icons(), timeout=5)
 
     def last_entry(self):
-        self.assertTrue(self.menu.open_tray_menu(tray_icons()[0]))
+        """The tray menu's last-number entry, or None while the menu cannot be read."""
+        icons = tray_icons()
+        if not icons or not self.menu.open_tray_menu(icons[0]):
+            return None
         items = self.menu.items()
         self.menu.close()
         return [item for item in items if item[0].startswith('poslední')][0]
@@ -50,9 +58,9 @@ class Documents(unittest.TestCase):
                 self.assertTrue(expected.startswith(b'%PDF'))
                 path = os.path.join(self.folder.path, file)
                 copy_text(f' {number}\n')
-                self.assertTrue(wait_until(lambda: os.path.exists(path) and open(path, 'rb').read() == expected,
+                self.assertTrue(wait_until(lambda: os.path.exists(path) and read_bytes(path) == expected,
                                            timeout=10), f'{file} did not appear with the stored bytes')
-                self.assertEqual(self.last_entry(), (f'poslední: {number}', True))
+                self.assertEqual(wait_until(self.last_entry), (f'poslední: {number}', True))
 
     def test_a_number_that_is_not_there_forgets_the_last_one(self):
         year = datetime.date.today().year
