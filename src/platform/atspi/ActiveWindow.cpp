@@ -104,10 +104,11 @@ unsigned ActiveWindow::processId()
         return 0;
     handleEvents();
     if (!activeKnown_) {
+        activeKnown_ = true;
         active_ = activeWindow();
-        activeKnown_ = true;
-        handleEvents();   // a window destroyed before the answer must not lend its process to a new one
-        activeKnown_ = true;
+        // A window destroyed before the answer must not lend its process to a new one; a change
+        // that came with the answer is fetched again next time.
+        handleEvents();
     }
     return active_ == XCB_NONE ? 0 : windowPid(active_);
 }

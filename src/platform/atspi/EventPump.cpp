@@ -17,23 +17,32 @@ EventPump::EventPump()
     qtRunsGlib_ = dispatcher && dispatcher->inherits("QEventDispatcherGlib");
     if (qtRunsGlib_)
         return;
+    static std::weak_ptr<QSocketNotifier> shared;
+    notifier_ = shared.lock();
+    if (notifier_)
+        return;
     DBusConnection *bus = atspi_get_a11y_bus();
     int fd = -1;
     if (bus && dbus_connection_get_unix_fd(bus, &fd) && fd >= 0) {
-        notifier_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { drain(); });
+        notifier_ = std::make_shared<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), &EventPump::runDefaultContext);
+        shared = notifier_;
     }
 }
 
 EventPump::~EventPump() = default;
 
-void EventPump::drain()
+void EventPump::runDefaultContext()
 {
-    if (qtRunsGlib_)
-        return;
-    // Nothing of Qt's is on the default context here: only libatspi's sources.
+    // Nothing of Qt's is on the default context without its GLib dispatcher: only libatspi's sources.
     for (int i = 0; i < kMaxIterations && g_main_context_iteration(nullptr, FALSE); ++i) {
     }
+}
+
+void EventPump::drain()
+{
+    if (!qtRunsGlib_)
+        runDefaultContext();
 }
 
 void EventPump::waitForTraffic(std::chrono::milliseconds timeout)

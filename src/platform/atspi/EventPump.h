@@ -26,6 +26,9 @@ public:
     void waitForTraffic(std::chrono::milliseconds timeout);
 
 private:
+    static void runDefaultContext();
+
     bool qtRunsGlib_ = false;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    // One per process, as libatspi's connection is: Qt's own dispatcher takes one notifier per socket.
+    std::shared_ptr<QSocketNotifier> notifier_;
 };

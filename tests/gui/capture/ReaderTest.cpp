@@ -38,7 +38,9 @@ protected:
         reader = std::make_unique<AtspiFocusedTextReader>();
         ASSERT_TRUE(reader->busAvailable()) << "no accessibility bus";
     }
-    FocusedText read(milliseconds budget = milliseconds(200)) { return reader->read(budget); }
+    // Checks of what is read get time to spare on a busy machine, a program just started included;
+    // the budget itself is checked with a stopped program.
+    FocusedText read(milliseconds budget = milliseconds(2000)) { return reader->read(budget); }
 
     std::unique_ptr<AtspiFocusedTextReader> reader;
 };
@@ -127,7 +129,7 @@ TEST_F(Reader, NothingFocusedGivesAnEmptyTextWithinTheBudget)
         ASSERT_TRUE(target.ready()) << target.error().toStdString();
         QElapsedTimer timer;
         timer.start();
-        const FocusedText got = read();
+        const FocusedText got = read(milliseconds(200));
         EXPECT_LE(timer.elapsed(), 220);
         EXPECT_TRUE(got.text.empty()) << show(got);
     }
@@ -144,7 +146,7 @@ TEST_F(Reader, NothingFocusedGivesAnEmptyTextWithinTheBudget)
         }));
         QElapsedTimer timer;
         timer.start();
-        const FocusedText got = read();
+        const FocusedText got = read(milliseconds(200));
         EXPECT_LE(timer.elapsed(), 220);
         EXPECT_TRUE(got.text.empty()) << show(got);
         other.kill();
@@ -168,7 +170,7 @@ TEST_F(Reader, AStoppedProgramCostsTheBudgetAndNoMore)
         for (int i = 0; i < 3; ++i) {
             QElapsedTimer timer;
             timer.start();
-            const FocusedText got = read();
+            const FocusedText got = read(milliseconds(200));
             times.push_back(timer.elapsed());
             EXPECT_TRUE(got.text.empty()) << name(field) << " " << show(got);
             EXPECT_GE(times.back(), 90) << name(field) << ": it gave up at once";
