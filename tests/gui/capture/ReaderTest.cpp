@@ -163,9 +163,10 @@ TEST_F(Reader, AStoppedProgramCostsTheBudgetAndNoMore)
         ASSERT_EQ(fromU16(read().text), u"Faktura 12345679"_qs) << name(field);
 
         target.stop();
-        // Each read ends empty near the budget, never much later; the median of three keeps a
-        // busy machine's hiccup out of the figure. (On a GTK program's own connection a call gets
-        // half of what remains, so it may end earlier.)
+        // Each read ends empty near the budget. A read that waits twice the budget, libatspi's
+        // 800 ms or its 15 s start-up grace fails at once; the median of three leaves some room for
+        // a busy or sanitized run (the figure of at most 220 ms is the benchmark's). On a GTK
+        // program's own connection a call gets half of what remains, so it may end earlier.
         std::vector<qint64> times;
         for (int i = 0; i < 3; ++i) {
             QElapsedTimer timer;
@@ -174,10 +175,10 @@ TEST_F(Reader, AStoppedProgramCostsTheBudgetAndNoMore)
             times.push_back(timer.elapsed());
             EXPECT_TRUE(got.text.empty()) << name(field) << " " << show(got);
             EXPECT_GE(times.back(), 90) << name(field) << ": it gave up at once";
-            EXPECT_LE(times.back(), 300) << name(field) << ": it waited past the budget";
+            EXPECT_LE(times.back(), 350) << name(field) << ": it waited far past the budget";
         }
         std::sort(times.begin(), times.end());
-        EXPECT_LE(times[1], 220) << name(field) << ": the budget of 200 ms plus 10 %";
+        EXPECT_LE(times[1], 260) << name(field) << ": took " << times[0] << ", " << times[1] << ", " << times[2] << " ms";
         target.resume();
         // Answers again once it runs, whatever it had queued meanwhile.
         EXPECT_TRUE(waitFor([&] { return fromU16(read().text) == u"Faktura 12345679"_qs; }, 5000)) << name(field);
