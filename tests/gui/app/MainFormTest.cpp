@@ -202,7 +202,7 @@ TEST_F(MainForm, SettingsCommandAppliesTheStoredModeAfterwards)
     form->nastavenaplikace1Click();
     EXPECT_TRUE(form->clpm->enabled());
     EXPECT_FALSE(form->JvApplicationHotKey1->active());
-    EXPECT_TRUE(form->clpm->hasText());
+    EXPECT_TRUE(waitFor([&] { return form->clpm->hasText(); }));
 }
 
 TEST_F(MainForm, ExitWritesTheHotKeyCodeOrReportsARefusedWrite)
