@@ -135,7 +135,7 @@ public:
 
     // The form's handler step by step, as clpmChange takes it, after a fresh claim (nobody
     // listening), each after an idle pause: cold caches are part of the cost.
-    void profileReads(int serial, Samples &askText, Samples &readText)
+    void profileReads(int serial, Samples &readText)
     {
         runEvents(20);
         notifiedAt.reset();
@@ -147,13 +147,9 @@ public:
         if (!notifiedAt)
             return;
         const Clock::time_point before = Clock::now();
-        const bool hasText = form.clpm->hasText();
-        const Clock::time_point asked = Clock::now();
-        const std::u16string text = form.clpm->text();
-        if (hasText && !text.empty()) {
-            askText.add(between(before, asked));
-            readText.add(between(asked, Clock::now()));
-        }
+        const std::optional<std::u16string> text = form.clpm->offeredText();
+        if (text && !text->empty())
+            readText.add(between(before, Clock::now()));
     }
 
     void profileZpracuj(int serial, Samples &direct)
@@ -259,12 +255,11 @@ int main(int argc, char *argv[])
                 ++missed;
         }
     }
-    Samples askText;
     Samples readText;
     Samples direct;
     Samples settingsRead;
     for (int i = 0; i < repetitions; ++i)
-        rig.profileReads(serial++, askText, readText);
+        rig.profileReads(serial++, readText);
     rig.owner.kill();
     for (int i = 0; i < repetitions; ++i) {
         rig.profileZpracuj(serial++, direct);
@@ -281,8 +276,8 @@ int main(int argc, char *argv[])
     std::printf("%-30s dataChanged to the form's handler (posted): %.3f ms\n", "", form.posted.median());
     std::printf("%-30s handler to its end: mirvaklon (read text, Zpracuj) %.3f ms, baseline (read text) %.3f ms\n", "",
                 form.work.median(), bare.work.median());
-    std::printf("%-30s the form's handler alone: hasText %.3f ms, text %.3f ms, Zpracuj %.3f ms\n", "",
-                askText.median(), readText.median(), direct.median());
+    std::printf("%-30s the form's handler alone: reading the offered text %.3f ms, Zpracuj %.3f ms\n", "",
+                readText.median(), direct.median());
     std::printf("%-30s one settings file read: %.3f ms (Zpracuj reads the file six times)\n", "", settingsRead.median());
     for (const QString &message : errors)
         std::printf("error box: %s\n", qPrintable(message));

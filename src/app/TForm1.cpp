@@ -153,10 +153,8 @@ void TForm1::startUp()
 
 void TForm1::clpmChange()
 {
-    if (!clpm->hasText())
-        return;
-    const std::u16string text = clpm->text();
-    Zpracuj(trimmedControl(QString::fromStdU16String(text)));
+    if (const std::optional<std::u16string> text = clpm->offeredText())
+        Zpracuj(trimmedControl(QString::fromStdU16String(*text)));
 }
 
 void TForm1::JvApplicationHotKey1HotKey()

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QStringDecoder>
 #include <cstdlib>
 #include <cstring>
 #include <xcb/xcb.h>
@@ -70,6 +71,23 @@ bool X11ClipboardMonitor::hasText() const
     QClipboard *board = clipboard();
     const QMimeData *data = board ? board->mimeData(QClipboard::Clipboard) : nullptr;
     return data && data->hasText();
+}
+
+// Every QClipboard::mimeData() call asks the X server who owns the selection: one call serves both.
+std::optional<std::u16string> X11ClipboardMonitor::offeredText() const
+{
+    QClipboard *board = clipboard();
+    const QMimeData *data = board ? board->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!data || !data->hasText())
+        return std::nullopt;
+    const QString plain = QStringLiteral("text/plain");
+    if (!data->hasFormat(plain))
+        return text();   // only another kind of text: read as QClipboard::text() picks it
+    // Decoded as QClipboard::text() decodes it.
+    const QByteArray raw = data->data(plain);
+    QStringDecoder decoder(QStringConverter::encodingForData(raw).value_or(QStringConverter::Utf8));
+    const QString decoded = decoder.decode(raw);
+    return decoded.toStdU16String();
 }
 
 std::u16string X11ClipboardMonitor::text() const

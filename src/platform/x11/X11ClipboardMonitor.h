@@ -17,6 +17,7 @@ public:
     bool enabled() const override { return enabled_; }
 
     bool hasText() const override;
+    std::optional<std::u16string> offeredText() const override;
     std::u16string text() const override;
     void empty() override;
 

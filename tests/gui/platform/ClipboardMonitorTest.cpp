@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 struct Change {
     bool hasText;
     std::u16string text;
+    std::optional<std::u16string> offered;
 };
 
 class ClipboardMonitorTest : public ::testing::Test {
@@ -25,7 +27,11 @@ protected:
             GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
         settle(200);   // notifications left over from an earlier test
         monitor = createClipboardMonitor();
-        monitor->onChange = [this] { changes.push_back({monitor->hasText(), monitor->text()}); };
+        monitor->onChange = [this] { 
+            // asked first, as the main form asks: the other reads must agree with it
+            std::optional<std::u16string> offered = monitor->offeredText();
+            changes.push_back({monitor->hasText(), monitor->text(), std::move(offered)});
+        };
     }
 
     void TearDown() override
@@ -62,6 +68,7 @@ TEST_F(ClipboardMonitorTest, EveryChangeOfOwnerIsReportedWithItsText)
     ASSERT_TRUE(changesReach(1));
     EXPECT_TRUE(changes[0].hasText);
     EXPECT_EQ(changes[0].text, expected);   // untrimmed: trimming is the caller's rule
+    EXPECT_EQ(changes[0].offered, expected);
 
     // the same text again is a change too
     Companion &second = copy(czech);
@@ -74,6 +81,38 @@ TEST_F(ClipboardMonitorTest, EveryChangeOfOwnerIsReportedWithItsText)
     ASSERT_TRUE(changesReach(3));
     EXPECT_FALSE(changes[2].hasText);
     EXPECT_TRUE(changes[2].text.empty());
+    EXPECT_FALSE(changes[2].offered.has_value());
+}
+
+// What a change handler reads, for the kinds of text an owner may offer.
+TEST_F(ClipboardMonitorTest, OfferedTextOfEachKindOfOffer)
+{
+    const struct {
+        const char *kind;
+        QByteArray data;
+        QString type;
+        std::optional<std::u16string> expected;
+    } cases[] = {
+        {"UTF-8 text", QStringLiteral("čísla 2018000123").toUtf8(), {}, u"čísla 2018000123"},
+        {"Latin-1 text", QByteArray("caf\xe9 123"), QStringLiteral("STRING"), u"café 123"},
+        {"empty text", QByteArray(), {}, u""},
+        {"a file list only", QByteArray("file:///tmp/2018000123.pdf"), QStringLiteral("text/uri-list"),
+         u"file:///tmp/2018000123.pdf"},
+        {"HTML only", QByteArray("<b>1</b>"), QStringLiteral("text/html"), std::nullopt},
+    };
+    monitor->enable();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::size_t before = changes.size();
+        copy(c.data, c.type);
+        ASSERT_TRUE(changesReach(before + 1));
+        const Change &change = changes[before];
+        EXPECT_EQ(change.offered, c.expected);
+        EXPECT_EQ(change.offered.has_value(), change.hasText);
+        if (change.offered) {
+            EXPECT_EQ(*change.offered, change.text);
+        }
+    }
 }
 
 TEST_F(ClipboardMonitorTest, PictureOffersNoText)
@@ -91,6 +130,7 @@ TEST_F(ClipboardMonitorTest, PictureOffersNoText)
     ASSERT_TRUE(changesReach(1));
     EXPECT_FALSE(changes[0].hasText);
     EXPECT_TRUE(changes[0].text.empty());
+    EXPECT_FALSE(changes[0].offered.has_value());
     EXPECT_FALSE(monitor->hasText());
 }
 
