@@ -48,8 +48,8 @@ TForm1::TForm1(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotK
       routing_(FormStorage1, ZConnection1),
       lookups_({routing_, ZConnection1, ZQuery1, memory, *this, firma,
                 [this] {
-                    if (Form4)
-                        Form4->openForNewCompany();
+                    if (TForm4 *dialog = Form4.get())
+                        dialog->openForNewCompany();
                 },
                 SlozkaProgramu}),
       resolver_(*this, memory, [] { return QDate::currentDate(); })
@@ -165,15 +165,16 @@ void TForm1::JvApplicationHotKey1HotKey()
 void TForm1::vyhledatfirmu1Click()
 {
     // The dialog puts the pick into hlico before it closes with result 1.
-    if (Form6 && Form6->openModal() == 1)
+    TForm6 *search = Form6.get();
+    if (search && search->openModal() == 1)
         Zpracuj(hlico);
 }
 
 void TForm1::nastavenaplikace1Click()
 {
     JvApplicationHotKey1->deactivate();
-    if (Form4)
-        Form4->openModal();
+    if (TForm4 *dialog = Form4.get())
+        dialog->openModal();
     applyActivationMode(activationMode(), false);
 }
 
@@ -224,7 +225,9 @@ ResolverSettings TForm1::readSettings()
 
 int TForm1::yearFormat()
 {
-    return Form4 ? Form4->yearFormat() : 1;
+    // The dialog's own state: until it is first opened, what it is built with.
+    const TForm4 *dialog = Form4.made();
+    return dialog ? dialog->yearFormat() : TForm4::kBuiltInItemIndex;
 }
 
 void TForm1::ZavriNahled()
@@ -266,17 +269,19 @@ void TForm1::Smlouva(const QString &obsah)
 std::optional<QString> TForm1::inputBox(const QString &text)
 {
     TForm5::NormalizeTopMosts();
-    return Form5 ? Form5->ask(text) : std::nullopt;
+    TForm5 *box = Form5.get();
+    return box ? box->ask(text) : std::nullopt;
 }
 
 void TForm1::JvDesktopAlert1MessageClick()
 {
     JvDesktopAlert1->closeAlert();
     TForm5::NormalizeTopMosts();
-    if (!Form5)
+    TForm5 *box = Form5.get();
+    if (!box)
         return;
     // The text goes to the resolver as typed, blanks included.
-    if (const std::optional<QString> typed = Form5->ask(memory.PosledniVstup()))
+    if (const std::optional<QString> typed = box->ask(memory.PosledniVstup()))
         Zpracuj(*typed);
 }
 

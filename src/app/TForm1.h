@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/OnFirstUse.h"
 #include "db/ZConnection.h"
 #include "db/ZQuery.h"
 #include "resolve/DocumentLookups.h"
@@ -36,12 +37,15 @@ public:
            std::function<QString()> iniPath = {}, QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The settings dialog is created after the main window; start-up hands it over.
-    void setSettingsDialog(TForm4 *dialog) { Form4 = dialog; }
-    // The input box likewise.
-    void setInputBox(TForm5 *box) { Form5 = box; }
-    // And the partner search.
-    void setPartnerSearch(TForm6 *dialog) { Form6 = dialog; }
+    // The dialogs are made on first use by the makers start-up hands over (or handed in made).
+    void setSettingsDialog(OnFirstUse<TForm4>::Maker make) { Form4.setMaker(std::move(make)); }
+    void setSettingsDialog(TForm4 *dialog) { Form4.setExisting(dialog); }
+    void setInputBox(OnFirstUse<TForm5>::Maker make) { Form5.setMaker(std::move(make)); }
+    void setInputBox(TForm5 *box) { Form5.setExisting(box); }
+    void setPartnerSearch(OnFirstUse<TForm6>::Maker make) { Form6.setMaker(std::move(make)); }
+    void setPartnerSearch(TForm6 *dialog) { Form6.setExisting(dialog); }
+    // The settings dialog if it has been made: at program end it saves while open.
+    TForm4 *madeSettingsDialog() const { return Form4.made(); }
 
     // Start-up step after all forms exist: read the company number; an empty one opens the settings.
     void startUp();
@@ -83,9 +87,9 @@ public:
     QAction *stpopis = nullptr;
     QAction *Posledn1 = nullptr;
     QAction *uu1 = nullptr;
-    TForm4 *Form4 = nullptr;
-    TForm5 *Form5 = nullptr;
-    TForm6 *Form6 = nullptr;
+    OnFirstUse<TForm4> Form4;
+    OnFirstUse<TForm5> Form5;
+    OnFirstUse<TForm6> Form6;   // after the settings store and the connection it uses
     std::unique_ptr<DesktopAlert> JvDesktopAlert1;   // a window of its own: no owner
 
     // Reads the activation mode the way start-up and the settings command do.

@@ -29,16 +29,18 @@ int main(int argc, char *argv[])
     applyStyle(app);
 
     TForm1 form1(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()));
-    TForm5 form5;
-    form1.setInputBox(&form5);
-    TForm6 form6(form1.FormStorage1, form1.ZConnection1, form1.hlico);
-    form1.setPartnerSearch(&form6);
-    TForm4 form4(settingsFilePath,
-                 [&form1](std::uint16_t code) { form1.JvApplicationHotKey1->setCode(code); });
-    form1.setSettingsDialog(&form4);
+    form1.setInputBox([] { return std::make_unique<TForm5>(); });
+    form1.setPartnerSearch([&form1] {
+        return std::make_unique<TForm6>(form1.FormStorage1, form1.ZConnection1, form1.hlico);
+    });
+    form1.setSettingsDialog([&form1] {
+        return std::make_unique<TForm4>(settingsFilePath,
+                                        [&form1](std::uint16_t code) { form1.JvApplicationHotKey1->setCode(code); });
+    });
 
     form1.startUp();
     const int rc = app.exec();
-    form4.saveIfOpen();
+    if (TForm4 *settings = form1.madeSettingsDialog())
+        settings->saveIfOpen();
     return rc;
 }

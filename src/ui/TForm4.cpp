@@ -52,7 +52,7 @@ RadioGroup *radioGroup(const QString &caption, const QStringList &items, const Q
     auto *group = new RadioGroup(caption, parent);
     group->setGeometry(place);
     group->setItems(items);
-    group->setItemIndex(1);
+    group->setItemIndex(TForm4::kBuiltInItemIndex);
     return group;
 }
 

@@ -14,7 +14,7 @@ class QPushButton;
 class RadioGroup;
 class DialogStorage;
 
-// The settings dialog "TarVel náhledy - nastavení" (unit Unit4). Created once at start, reused.
+// The settings dialog "TarVel náhledy - nastavení" (unit Unit4). Created once, reused.
 // Every opening restores the controls from the settings file; every closing saves them all.
 class TForm4 : public QDialog {
     Q_OBJECT
@@ -31,6 +31,8 @@ public:
     int openForNewCompany();
     // The year format the classifier reads: 1 four-digit years, anything else two-digit.
     int yearFormat() const;
+    // The choice every radio group is built with (and shows until the first restore).
+    static constexpr int kBuiltInItemIndex = 1;
     // At program end: saves only while the dialog is open (restored and not saved).
     void saveIfOpen();
 

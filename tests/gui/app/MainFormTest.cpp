@@ -3,6 +3,8 @@
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
+#include "ui/TForm4.h"
+#include "ui/TForm6.h"
 
 #include <QAction>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +206,63 @@ TEST_F(MainForm, SettingsCommandAppliesTheStoredModeAfterwards)
     EXPECT_TRUE(form->clpm->enabled());
     EXPECT_FALSE(form->JvApplicationHotKey1->active());
     EXPECT_TRUE(waitFor([&] { return form->clpm->hasText(); }));
+}
+
+// A start with a company number builds no dialog; each is built when first needed and kept.
+TEST_F(MainForm, DialogsAreBuiltOnFirstUseAndKept)
+{
+    writeIni(kCardOn);
+    start();
+    int settingsMade = 0;
+    int searchesMade = 0;
+    form->setSettingsDialog([&] {
+        ++settingsMade;
+        return std::make_unique<TForm4>([this] { return ini; }, [](std::uint16_t) {});
+    });
+    form->setPartnerSearch([&] {
+        ++searchesMade;
+        return std::make_unique<TForm6>(form->FormStorage1, form->ZConnection1, form->hlico);
+    });
+    form->startUp();
+    EXPECT_EQ(settingsMade, 0);
+    EXPECT_EQ(form->madeSettingsDialog(), nullptr);
+
+    // Every modal opening is closed again as soon as it is up.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closer.start(50);
+    form->nastavenaplikace1Click();
+    TForm4 *first = form->madeSettingsDialog();
+    ASSERT_NE(first, nullptr);
+    form->nastavenaplikace1Click();
+    EXPECT_EQ(settingsMade, 1);
+    EXPECT_EQ(form->madeSettingsDialog(), first);
+    EXPECT_EQ(searchesMade, 0) << "the settings command must not build the partner search";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// Without a company number the start opens the settings dialog, building it.
+TEST_F(MainForm, StartWithoutACompanyBuildsAndOpensTheSettingsDialog)
+{
+    start();
+    int settingsMade = 0;
+    bool openedModal = false;
+    form->setSettingsDialog([&] {
+        ++settingsMade;
+        return std::make_unique<TForm4>([this] { return ini; }, [](std::uint16_t) {});
+    });
+    QTimer::singleShot(100, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            openedModal = modal == form->madeSettingsDialog();
+            modal->close();
+        }
+    });
+    form->startUp();
+    EXPECT_EQ(settingsMade, 1);
+    EXPECT_TRUE(openedModal);
 }
 
 TEST_F(MainForm, ExitWritesTheHotKeyCodeOrReportsARefusedWrite)
