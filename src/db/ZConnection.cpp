@@ -5,7 +5,7 @@
 #include "core/AppError.h"
 #include "core/Cp1250.h"
 
-#include <mysql.h>
+#include "ClientLibrary.h"
 
 #include <algorithm>
 #include <utility>
@@ -66,36 +66,36 @@ void ZConnection::connect()
 {
     if (mysql_)
         return;
-    MYSQL *mysql = mysql_init(nullptr);
+    MYSQL *mysql = clientLibrary().mysql_init(nullptr);
     if (!mysql)
         throw AppError(QStringLiteral("Out of memory"));
 
     // "localhost" would otherwise mean the local socket.
     unsigned int protocol = MYSQL_PROTOCOL_TCP;
-    mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    clientLibrary().mysql_optionsv(mysql, MYSQL_OPT_PROTOCOL, &protocol);
     // Without these the client waits as long as the system's TCP timeouts allow.
     unsigned int connectTimeout = unsigned(connectTimeout_);
     unsigned int readTimeout = unsigned(readTimeout_);
     unsigned int writeTimeout = unsigned(writeTimeout_);
-    mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
-    mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
-    mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
-    mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "cp1250");
+    clientLibrary().mysql_optionsv(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    clientLibrary().mysql_optionsv(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    clientLibrary().mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    clientLibrary().mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "cp1250");
     // A server must not be able to ask us for a local file.
     unsigned int localInfile = 0;
-    mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+    clientLibrary().mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
 
     const QByteArray host = host_.toUtf8();
     const QByteArray user = Cp1250::encode(user_);
     QByteArray password = Cp1250::encode(password_);
     const QByteArray database = Cp1250::encode(database_);
-    MYSQL *connected = mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
+    MYSQL *connected = clientLibrary().mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
                                           database.isEmpty() ? nullptr : database.constData(),
                                           unsigned(port_), nullptr, 0);
     password.fill('\0');
     if (!connected) {
-        const QString message = clientText(mysql_error(mysql));
-        mysql_close(mysql);
+        const QString message = clientText(clientLibrary().mysql_error(mysql));
+        clientLibrary().mysql_close(mysql);
         throw AppError(message);
     }
     mysql_ = mysql;
@@ -107,7 +107,7 @@ void ZConnection::disconnect()
         return;
     // Closing the client first detaches the open statements, so closing the queries afterwards
     // frees them without draining unread rows from a server that may be dead or hung.
-    mysql_close(std::exchange(mysql_, nullptr));
+    clientLibrary().mysql_close(std::exchange(mysql_, nullptr));
     for (ZQuery *query : queries_)
         query->close();
 }

@@ -5,7 +5,7 @@
 #include "core/AppError.h"
 #include "core/Cp1250.h"
 
-#include <mysql.h>
+#include "ClientLibrary.h"
 
 #include <algorithm>
 #include <array>
@@ -40,9 +40,9 @@ bool isBinaryBlob(const MYSQL_FIELD &field)
 [[noreturn]] void fail(MYSQL_STMT *stmt)
 {
     // A connection lost while fetching rows is reported on the connection, not the statement.
-    if (mysql_stmt_errno(stmt) == 0 && stmt->mysql && mysql_errno(stmt->mysql) != 0)
-        throw AppError(clientText(mysql_error(stmt->mysql)));
-    const QString message = clientText(mysql_stmt_error(stmt));
+    if (clientLibrary().mysql_stmt_errno(stmt) == 0 && stmt->mysql && clientLibrary().mysql_errno(stmt->mysql) != 0)
+        throw AppError(clientText(clientLibrary().mysql_error(stmt->mysql)));
+    const QString message = clientText(clientLibrary().mysql_stmt_error(stmt));
     throw AppError(message.isEmpty() ? QStringLiteral("Unknown database client error") : message);
 }
 
@@ -65,12 +65,12 @@ struct ZQuery::State {
     {
         // Reads any unread rows unless the connection was closed first (then it only frees).
         if (stmt)
-            mysql_stmt_close(stmt);
+            clientLibrary().mysql_stmt_close(stmt);
     }
 
     bool fetch()
     {
-        const int rc = mysql_stmt_fetch(stmt);
+        const int rc = clientLibrary().mysql_stmt_fetch(stmt);
         if (rc == 0 || rc == MYSQL_DATA_TRUNCATED)
             return true;
         if (rc == MYSQL_NO_DATA)
@@ -125,15 +125,15 @@ void ZQuery::open()
     connection_->connect();
 
     auto st = std::make_unique<State>();
-    st->stmt = mysql_stmt_init(connection_->handle());
+    st->stmt = clientLibrary().mysql_stmt_init(connection_->handle());
     if (!st->stmt)
-        throw AppError(clientText(mysql_error(connection_->handle())));
+        throw AppError(clientText(clientLibrary().mysql_error(connection_->handle())));
 
     const QByteArray text = Cp1250::encode(sql_);
-    if (mysql_stmt_prepare(st->stmt, text.constData(), static_cast<unsigned long>(text.size())))
+    if (clientLibrary().mysql_stmt_prepare(st->stmt, text.constData(), static_cast<unsigned long>(text.size())))
         fail(st->stmt);
 
-    const unsigned long paramCount = mysql_stmt_param_count(st->stmt);
+    const unsigned long paramCount = clientLibrary().mysql_stmt_param_count(st->stmt);
     if (paramCount != static_cast<unsigned long>(params_.size()))
         throw AppError(QStringLiteral("The statement takes %1 parameters, %2 given")
                            .arg(paramCount)
@@ -152,17 +152,17 @@ void ZQuery::open()
             bind.buffer_length = st->paramLengths[i];
             bind.length = &st->paramLengths[i];
         }
-        if (mysql_stmt_bind_param(st->stmt, st->paramBinds.data()))
+        if (clientLibrary().mysql_stmt_bind_param(st->stmt, st->paramBinds.data()))
             fail(st->stmt);
     }
 
-    if (mysql_stmt_execute(st->stmt))
+    if (clientLibrary().mysql_stmt_execute(st->stmt))
         fail(st->stmt);
 
     bool streamed = false;
-    if (MYSQL_RES *meta = mysql_stmt_result_metadata(st->stmt)) {
-        const unsigned int count = mysql_num_fields(meta);
-        const MYSQL_FIELD *fields = mysql_fetch_fields(meta);
+    if (MYSQL_RES *meta = clientLibrary().mysql_stmt_result_metadata(st->stmt)) {
+        const unsigned int count = clientLibrary().mysql_num_fields(meta);
+        const MYSQL_FIELD *fields = clientLibrary().mysql_fetch_fields(meta);
         st->columns.resize(count);
         st->resultBinds.resize(count);
         for (unsigned int i = 0; i < count; ++i) {
@@ -178,12 +178,12 @@ void ZQuery::open()
             bind.is_null = &column.isNull;
             bind.error = &column.truncated;
         }
-        mysql_free_result(meta);
-        if (count > 0 && mysql_stmt_bind_result(st->stmt, st->resultBinds.data()))
+        clientLibrary().mysql_free_result(meta);
+        if (count > 0 && clientLibrary().mysql_stmt_bind_result(st->stmt, st->resultBinds.data()))
             fail(st->stmt);
         // Blobs stay on the server side of the connection until read; everything else is
         // taken now so that the connection is free for the next statement.
-        if (!streamed && mysql_stmt_store_result(st->stmt))
+        if (!streamed && clientLibrary().mysql_stmt_store_result(st->stmt))
             fail(st->stmt);
         st->hasRow = st->fetch();
         st->empty = !st->hasRow;
@@ -259,7 +259,7 @@ QString ZQuery::asText(int column) const
     bind.buffer = whole.data();
     bind.buffer_length = c.length;
     bind.length = &length;
-    if (mysql_stmt_fetch_column(st.stmt, &bind, unsigned(column), 0))
+    if (clientLibrary().mysql_stmt_fetch_column(st.stmt, &bind, unsigned(column), 0))
         fail(st.stmt);
     return Cp1250::decode(whole);
 }
@@ -280,7 +280,7 @@ void ZQuery::streamBlob(int column, const BlobSink &sink) const
         bind.buffer = chunk.data();
         bind.buffer_length = size;
         bind.length = &length;
-        if (mysql_stmt_fetch_column(st.stmt, &bind, unsigned(column), offset))
+        if (clientLibrary().mysql_stmt_fetch_column(st.stmt, &bind, unsigned(column), offset))
             fail(st.stmt);
         sink(chunk.data(), size);
         offset += size;

@@ -14,6 +14,11 @@ def read_bytes(path):
         return f.read()
 
 
+def maps_library(pid, name):
+    with open(f'/proc/{pid}/maps') as f:
+        return any(os.path.basename(line.split()[-1]).startswith(name) for line in f if '/' in line)
+
+
 SWITCHES = 'CheckBox1_Checked=True\nCheckBox3_Checked=True\nCheckBox5_Checked=True\nRadioGroup2_ItemIndex=1\n'
 
 
@@ -69,6 +74,15 @@ class Documents(unittest.TestCase):
         copy_text(f'{year}999999')
         self.assertTrue(wait_until(lambda: self.last_entry() == ('poslední:', False), timeout=10))
         self.assertIsNone(self.folder.process.poll())
+
+    def test_the_database_client_is_loaded_by_the_first_lookup(self):
+        pid = self.folder.process.pid
+        self.assertFalse(maps_library(pid, 'libmariadb'), 'a start must not load the database client')
+        self.assertFalse(maps_library(pid, 'libssl'))
+        year = datetime.date.today().year
+        copy_text(f'{year}000123')
+        self.assertTrue(wait_until(lambda: os.path.exists(os.path.join(self.folder.path, 'fa.pdf')), timeout=10))
+        self.assertTrue(maps_library(pid, 'libmariadb'))
 
 
 if __name__ == '__main__':
