@@ -5,6 +5,7 @@
 
 // A window made when it is first needed and kept from then on, so that a start which never needs
 // it neither builds it nor loads what it draws with. A test may hand in a window of its own.
+// Made by the program's own maker, get() never returns null.
 template <class T>
 class OnFirstUse {
 public:

@@ -69,8 +69,11 @@ TForm1::TForm1(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotK
     JvTrayIcon1->setContextMenu(suiPopupMenu1);
     JvTrayIcon1->show();
 
-    JvDesktopAlert1 = std::make_unique<DesktopAlert>(alertPicture());
-    JvDesktopAlert1->onMessageClick = [this] { ErrorBox::guarded([this] { JvDesktopAlert1MessageClick(); }); };
+    JvDesktopAlert1.setMaker([this] {
+        auto alert = std::make_unique<DesktopAlert>(alertPicture());
+        alert->onMessageClick = [this] { ErrorBox::guarded([this] { JvDesktopAlert1MessageClick(); }); };
+        return alert;
+    });
 
     FormCreate();
 }
@@ -275,7 +278,7 @@ std::optional<QString> TForm1::inputBox(const QString &text)
 
 void TForm1::JvDesktopAlert1MessageClick()
 {
-    JvDesktopAlert1->closeAlert();
+    JvDesktopAlert1.get()->closeAlert();
     TForm5::NormalizeTopMosts();
     TForm5 *box = Form5.get();
     if (!box)
@@ -304,6 +307,7 @@ bool TForm1::OtevriSoubor(const QString &path)
 
 void TForm1::showNotFound(const QString &message)
 {
-    JvDesktopAlert1->setMessageText(message);
-    JvDesktopAlert1->showAlert();
+    DesktopAlert *alert = JvDesktopAlert1.get();
+    alert->setMessageText(message);
+    alert->showAlert();
 }

@@ -90,7 +90,7 @@ public:
     OnFirstUse<TForm4> Form4;
     OnFirstUse<TForm5> Form5;
     OnFirstUse<TForm6> Form6;   // after the settings store and the connection it uses
-    std::unique_ptr<DesktopAlert> JvDesktopAlert1;   // a window of its own: no owner
+    OnFirstUse<DesktopAlert> JvDesktopAlert1;   // a window of its own: no owner
 
     // Reads the activation mode the way start-up and the settings command do.
     int activationMode();

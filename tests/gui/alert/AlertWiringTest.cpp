@@ -55,7 +55,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    DesktopAlert &alert() { return *form->JvDesktopAlert1; }
+    DesktopAlert &alert() { return *form->JvDesktopAlert1.get(); }
     QString entry() const { return form->Posledn1->text(); }
     bool boxHasKeyboard() const { return box->isVisible() && probe->inputFocus() == xcb_window_t(box->winId()); }
 
