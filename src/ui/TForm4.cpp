@@ -1,6 +1,7 @@
 #include "ui/TForm4.h"
 
 #include "core/ErrorBox.h"
+#include "ui/FormFont.h"
 #include "settings/DialogStorage.h"
 #include "ui/RadioGroup.h"
 #include "ui/ShortcutText.h"
@@ -23,19 +24,6 @@ constexpr int kClientHeight = 467;
 // The close button's distance from the right and bottom edges.
 constexpr int kButtonRightGap = kClientWidth - (119 + 80);
 constexpr int kButtonBottomGap = kClientHeight - (424 + 35);
-
-QFont formFont(int pixelSize, bool bold = false)
-{
-    // Tahoma is seldom installed on Linux; the texts were fitted to it, so a face of similar width
-    // comes next, then whatever sans face the system has.
-    QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                   QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixelSize);
-    f.setBold(bold);
-    return f;
-}
 
 QCheckBox *captionLeftCheckBox(const QString &text, const QRect &place, bool checked, QWidget *parent)
 {

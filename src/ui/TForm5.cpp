@@ -1,6 +1,7 @@
 #include "ui/TForm5.h"
 
 #include "ui/DesktopAlert.h"
+#include "ui/FormFont.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,17 +28,6 @@ namespace {
 
 constexpr int kClientWidth = 369;
 constexpr int kClientHeight = 117;
-
-QFont formFont(int pixelSize)
-{
-    // The texts were fitted to Tahoma, seldom installed on Linux: faces of similar width next.
-    QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                   QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixelSize);
-    return f;
-}
 
 xcb_connection_t *x11Connection()
 {

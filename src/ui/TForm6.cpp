@@ -1,6 +1,7 @@
 #include "ui/TForm6.h"
 
 #include "core/ErrorBox.h"
+#include "ui/FormFont.h"
 #include "db/ZConnection.h"
 #include "ui/PartnerModel.h"
 
@@ -24,17 +25,6 @@ namespace {
 
 constexpr int kClientWidth = 557;
 constexpr int kClientHeight = 331;
-
-QFont formFont(int pixelSize)
-{
-    // Tahoma first; on Linux a face of similar width, then any sans face.
-    QFont f;
-    f.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                   QStringLiteral("Nimbus Sans"), QStringLiteral("Arial")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixelSize);
-    return f;
-}
 
 QPushButton *button(const QString &text, const QRect &place, QWidget *parent)
 {
