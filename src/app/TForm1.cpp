@@ -4,6 +4,7 @@
 #include "core/ErrorBox.h"
 #include "core/ProgramFolder.h"
 #include "resolve/NumberRules.h"
+#include "resolve/StoredSwitches.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
 #include "settings/SettingsPath.h"
@@ -211,19 +212,7 @@ void TForm1::Zpracuj(const QString &obsah)
 
 ResolverSettings TForm1::readSettings()
 {
-    FormStorage1.setIniSection(kTForm4);
-    auto on = [this](const char *key) {
-        return FormStorage1.ReadString(QString::fromLatin1(key), QStringLiteral("False")) == QLatin1String("True");
-    };
-    ResolverSettings s;
-    s.invoice = on("CheckBox1_Checked");
-    s.card = on("CheckBox2_Checked");
-    s.order = on("CheckBox3_Checked");
-    s.inputBox = on("CheckBox4_Checked");
-    s.contract = on("CheckBox5_Checked");
-    s.displayMode = FormStorage1.ReadInteger(QStringLiteral("RadioGroup2_ItemIndex"), 1);
-    FormStorage1.setIniSection(QString());
-    return s;
+    return readStoredSwitches(FormStorage1);
 }
 
 int TForm1::yearFormat()
