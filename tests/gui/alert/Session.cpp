@@ -4,23 +4,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
-void settle(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
 
 QString run(const QString &program, const QStringList &arguments, int *exitCode)
 {

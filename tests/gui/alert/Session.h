@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventWait.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -9,10 +11,6 @@
 // Helpers for tests on the test session's desktop. Everything that waits keeps our own events
 // flowing: the program under test lives in this process.
 
-// Processes events until the condition holds; false after ms milliseconds.
-bool waitFor(const std::function<bool()> &condition, int ms = 5000);
-// Processes events for ms milliseconds.
-void settle(int ms);
 // Runs a command to its end, events processed meanwhile; its standard output.
 QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr);
 // xdotool acting as the user (pointer and keyboard); true when it succeeded.

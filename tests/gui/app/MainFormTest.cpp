@@ -1,5 +1,6 @@
 // The real main form with its real X11 clipboard and hot key, on the test session's display.
 #include "app/TForm1.h"
+#include "EventWait.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
@@ -21,18 +22,6 @@
 
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int ms = 3000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // Runs a command to its end, events processed meanwhile so our clipboard can answer.
 int run(const QString &program, const QStringList &args, const QByteArray &input = {})

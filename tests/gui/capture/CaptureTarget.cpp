@@ -6,18 +6,6 @@
 #include <QThread>
 #include <csignal>
 
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 int run(const QString &program, const QStringList &arguments, int ms)
 {

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "EventWait.h"
+
 #include <QProcess>
 #include <QString>
 #include <functional>
 #include <memory>
 
-// Processes events until the condition holds; false after ms milliseconds.
-bool waitFor(const std::function<bool()> &condition, int ms = 10000);
 // Runs a command to its end, processing events meanwhile; its exit code, -1 when it failed.
 int run(const QString &program, const QStringList &arguments, int ms = 10000);
 

@@ -143,7 +143,7 @@ TEST_F(Reader, NothingFocusedGivesAnEmptyTextWithinTheBudget)
             return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                                                    QStringLiteral("--classname"), QStringLiteral("capture-xmessage"),
                                                    QStringLiteral("windowactivate"), QStringLiteral("--sync")}) == 0;
-        }));
+        }, 10000));
         QElapsedTimer timer;
         timer.start();
         const FocusedText got = read(milliseconds(200));
@@ -224,8 +224,8 @@ TEST_F(Reader, OwnFieldsAreReadInProcess)
     window.show();
     ASSERT_TRUE(waitFor([&] {
         return run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.winId())}) == 0;
-    }));
-    ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }));
+    }, 10000));
+    ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }, 10000));
     edit->setFocus();
     edit->setSelection(8, 4);
 

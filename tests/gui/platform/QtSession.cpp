@@ -37,23 +37,7 @@ bool haveDisplay()
     return qGuiApp != nullptr;
 }
 
-bool waitFor(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
-void settle(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
 
 int run(const QString &program, const QStringList &arguments)
 {

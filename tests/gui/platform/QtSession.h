@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventWait.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -11,10 +13,6 @@
 // The tests' QGuiApplication on the X display of the test session (none without DISPLAY).
 bool haveDisplay();
 
-// Processes events until the condition holds; false after ms milliseconds.
-bool waitFor(const std::function<bool()> &condition, int ms = 5000);
-// Processes events for ms milliseconds: time for something that must not happen.
-void settle(int ms);
 
 // Runs a command to its end, processing events meanwhile; its exit code, -1 when it failed.
 int run(const QString &program, const QStringList &arguments);
