@@ -37,6 +37,17 @@ QString loadMessage(QPdfDocument::Error error, const QString &path)
     }
 }
 
+// Qt PDF sets its PDF library up with the first document that exists and tears it down, caches
+// included, together with the last one. A preview window's documents live only as long as the
+// window, so every new window would set the library up again, and its first page took about
+// twice as long to draw. One empty document, kept for the rest of the run, keeps the library
+// ready between windows.
+void keepPdfLibraryReady()
+{
+    static const QPdfDocument *const idle = new QPdfDocument;
+    Q_UNUSED(idle);
+}
+
 QToolButton *toolButton(const QString &text, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -51,6 +62,7 @@ QToolButton *toolButton(const QString &text, const QString &tip, QWidget *parent
 
 PdfPane::PdfPane(QWidget *parent) : QWidget(parent)
 {
+    keepPdfLibraryReady();
     view_ = new PdfPageView(this);
     view_->setPageMode(PdfPageView::PageMode::MultiPage);
     view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QPdfDocument>
 #include <QPrinter>
 #include <QScrollBar>
@@ -175,6 +176,42 @@ TEST_F(Viewer, ZoomsByButtonWheelAndKeysAndFitsTheWidthAgain)
     QTest::keyClick(view(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(view()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
     EXPECT_NEAR(view()->effectiveZoom(), fit, 1e-6);
+}
+
+// What Qt PDF says about its library while the given code runs.
+QStringList pdfLibraryLog(const std::function<void()> &run)
+{
+    static QStringList *log = nullptr;
+    QStringList lines;
+    log = &lines;
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.pdf.document.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+        if (log && context.category && QByteArray(context.category) == "qt.pdf.document")
+            *log << text;
+    });
+    run();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    log = nullptr;
+    return lines;
+}
+
+TEST_F(Viewer, ThePdfLibraryStaysReadyFromOneWindowToTheNext)
+{
+    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 1);
+    // A window's pane with its documents, then the next window's: the library is set up once and
+    // outlives the first pane, so the second one finds it ready.
+    auto showAndDestroy = [&] {
+        PdfPane pane;
+        ASSERT_TRUE(pane.open(path(QStringLiteral("fa.pdf"))));
+        EXPECT_FALSE(pane.document()->render(0, QSize(60, 85)).isNull());
+    };
+    showAndDestroy();
+    const QStringList log = pdfLibraryLog(showAndDestroy);
+    // The log is read at all: the load is in it.
+    ASSERT_EQ(log.filter(QStringLiteral("loading")).size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("InitLibrary")).isEmpty()) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("DestroyLibrary")).isEmpty()) << log.join('\n').toStdString();
 }
 
 TEST_F(Viewer, PrintsEveryPageOrTheChosenRange)
