@@ -137,8 +137,9 @@ void PdfPane::replaceDocument()
 bool PdfPane::open(const QString &path)
 {
     view_->resetFirstPaint();
-    view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);
+    // The last document goes first: nothing of it is rendered for the new zoom.
     replaceDocument();
+    view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);
     const QPdfDocument::Error error = document_->load(path);
     if (error != QPdfDocument::Error::None) {
         replaceDocument();
@@ -156,6 +157,8 @@ bool PdfPane::open(const QString &path)
     view_->show();
     view_->pageNavigator()->jump(0, {});
     updatePageText();
+    // Already on the screen (one document after another), the view gets no show event.
+    view_->requestPagesInView();
     return true;
 }
 

@@ -15,11 +15,13 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -131,6 +133,47 @@ TEST_F(Viewer, ShowsAllPagesFittedToTheWidthWithThePageInView)
     bar->setValue(bar->maximum());
     EXPECT_TRUE(waitFor([&] { return browser.pdfPane()->pageText() == QStringLiteral("strana 3 / 3"); }))
         << browser.pdfPane()->pageText().toStdString();
+}
+
+TEST_F(Viewer, PagesInViewRenderBeforeTheFirstPaintAtTheSizeTheyAreDrawn)
+{
+    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 2);
+    // The second showing comes into a view already on the screen; there the view also gets
+    // wider while the page renders, which lays the page out anew.
+    for (const int wider : {0, 120}) {
+        SCOPED_TRACE(wider);
+        browser.resize(794, 900);
+        QCoreApplication::processEvents();
+        QObject scope;
+        bool painted = false;
+        QObject::connect(&browser, &WebBrowser::pdfFirstPagePainted, &scope, [&] { painted = true; });
+        browser.Navigate(address(QStringLiteral("fa.pdf")));
+        auto *renderer = view()->findChild<QPdfPageRenderer *>();
+        ASSERT_NE(renderer, nullptr);
+        QList<QSize> firstPage;
+        QObject::connect(renderer, &QPdfPageRenderer::pageRendered, &scope, [&](int page, QSize size) {
+            if (page == 0)
+                firstPage << size;
+        });
+        if (wider)
+            browser.resize(794 + wider, 900);
+
+        // Only the renderer's deliveries are let in, no paint: the images come all the same.
+        const int expected = wider ? 2 : 1;
+        QElapsedTimer timer;
+        timer.start();
+        while (firstPage.size() < expected && timer.elapsed() < 5000) {
+            QThread::msleep(5);
+            QCoreApplication::sendPostedEvents(renderer, QEvent::MetaCall);
+        }
+        ASSERT_FALSE(firstPage.isEmpty()) << "nothing was rendered before the first paint";
+        EXPECT_NEAR(firstPage.last().width(), view()->viewport()->width() - 12, 1);
+
+        // The first paint finds the image ready and draws it; nothing is rendered again.
+        ASSERT_TRUE(waitFor([&] { return painted; }));
+        EXPECT_EQ(firstPage.size(), expected);
+        EXPECT_EQ(TestPdf::darkBands(view()->viewport()->grab().toImage()), 1);
+    }
 }
 
 TEST_F(Viewer, ZoomsByButtonWheelAndKeysAndFitsTheWidthAgain)
