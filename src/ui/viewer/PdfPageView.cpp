@@ -59,7 +59,22 @@ void PdfPageView::resetFirstPaint()
 
 void PdfPageView::requestPagesInView()
 {
-    if (!isVisible() || !document() || document()->status() != QPdfDocument::Status::Ready)
+    // A hidden view asks when it is shown. From the event loop, once the layout has settled:
+    // the scroll area shows or hides its scroll bars in a queued call posted as their ranges
+    // change (a document loads, the view is laid out), and a scroll bar that comes makes the
+    // viewport, and so the pages, narrower.
+    if (requestQueued_ || !isVisible())
+        return;
+    requestQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        requestQueued_ = false;
+        askForPagesInView();
+    }, Qt::QueuedConnection);
+}
+
+void PdfPageView::askForPagesInView()
+{
+    if (!isVisible() || firstPagePainted_ || !document() || document()->status() != QPdfDocument::Status::Ready)
         return;
     // The view's paint asks its renderer for every page in view it has no image of, at the exact
     // size it draws it; painting a single pixel into a scratch image does that and nothing else.
@@ -105,8 +120,7 @@ void PdfPageView::resizeEvent(QResizeEvent *event)
 void PdfPageView::showEvent(QShowEvent *event)
 {
     QPdfView::showEvent(event);
-    if (!firstPagePainted_)
-        requestPagesInView();
+    requestPagesInView();
 }
 
 void PdfPageView::wheelEvent(QWheelEvent *event)

@@ -20,8 +20,9 @@ public:
 
     // Arms firstPagePainted for the next document.
     void resetFirstPaint();
-    // Asks the page renderer for the images of the pages in view that the view has none of yet,
-    // at the size it will draw them. Nothing while the view is hidden or has no document.
+    // Asks the page renderer, from the event loop, for the images of the pages in view that the
+    // view has none of yet, at the size it will draw them; until the first page is painted, and
+    // only while the view is shown with a document.
     void requestPagesInView();
 
 signals:
@@ -36,9 +37,11 @@ protected:
 private:
     // The view dropped the page images it had: the first page is not rendered any more.
     void imagesDropped();
+    void askForPagesInView();
 
     bool firstPageRendered_ = false;
     bool firstPagePainted_ = false;
     bool requesting_ = false;
+    bool requestQueued_ = false;
     QSize viewportSize_;
 };

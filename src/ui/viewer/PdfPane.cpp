@@ -157,7 +157,7 @@ bool PdfPane::open(const QString &path)
     view_->show();
     view_->pageNavigator()->jump(0, {});
     updatePageText();
-    // Already on the screen (one document after another), the view gets no show event.
+    // A view already on the screen (one document after another) gets no show event.
     view_->requestPagesInView();
     return true;
 }

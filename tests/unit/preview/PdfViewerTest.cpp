@@ -137,17 +137,30 @@ TEST_F(Viewer, ShowsAllPagesFittedToTheWidthWithThePageInView)
 
 TEST_F(Viewer, PagesInViewRenderBeforeTheFirstPaintAtTheSizeTheyAreDrawn)
 {
-    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 2);
-    // The second showing comes into a view already on the screen; there the view also gets
-    // wider while the page renders, which lays the page out anew.
-    for (const int wider : {0, 120}) {
-        SCOPED_TRACE(wider);
-        browser.resize(794, 900);
+    TestPdf::writeBars(path(QStringLiteral("one.pdf")), 1);
+    TestPdf::writeBars(path(QStringLiteral("two.pdf")), 2);
+    // One page fits into 1200 pixels without a scroll bar, two pages do not.
+    const struct {
+        const char *what;
+        QSize size;
+        const char *file;
+        int widerBy;   // the view gets that much wider while the page renders
+    } cases[] = {
+        {"a new pane", {794, 1200}, "one.pdf", 0},
+        {"the next document brings a scroll bar", {794, 1200}, "two.pdf", 0},
+        {"the view gets wider meanwhile", {794, 900}, "two.pdf", 120},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        browser.resize(c.size);
         QCoreApplication::processEvents();
         QObject scope;
         bool painted = false;
         QObject::connect(&browser, &WebBrowser::pdfFirstPagePainted, &scope, [&] { painted = true; });
-        browser.Navigate(address(QStringLiteral("fa.pdf")));
+        // No paint meanwhile: the offscreen window would be painted at once, where a real one
+        // waits for the window manager.
+        browser.setUpdatesEnabled(false);
+        browser.Navigate(address(QString::fromLatin1(c.file)));
         auto *renderer = view()->findChild<QPdfPageRenderer *>();
         ASSERT_NE(renderer, nullptr);
         QList<QSize> firstPage;
@@ -155,24 +168,22 @@ TEST_F(Viewer, PagesInViewRenderBeforeTheFirstPaintAtTheSizeTheyAreDrawn)
             if (page == 0)
                 firstPage << size;
         });
-        if (wider)
-            browser.resize(794 + wider, 900);
-
-        // Only the renderer's deliveries are let in, no paint: the images come all the same.
-        const int expected = wider ? 2 : 1;
-        QElapsedTimer timer;
-        timer.start();
-        while (firstPage.size() < expected && timer.elapsed() < 5000) {
-            QThread::msleep(5);
-            QCoreApplication::sendPostedEvents(renderer, QEvent::MetaCall);
+        if (c.widerBy) {
+            QCoreApplication::processEvents();
+            browser.resize(c.size + QSize(c.widerBy, 0));
         }
+        const int expected = c.widerBy ? 2 : 1;
+        waitFor([&] { return firstPage.size() >= expected; });
         ASSERT_FALSE(firstPage.isEmpty()) << "nothing was rendered before the first paint";
+        EXPECT_FALSE(painted);
         EXPECT_NEAR(firstPage.last().width(), view()->viewport()->width() - 12, 1);
 
         // The first paint finds the image ready and draws it; nothing is rendered again.
+        browser.setUpdatesEnabled(true);
         ASSERT_TRUE(waitFor([&] { return painted; }));
         EXPECT_EQ(firstPage.size(), expected);
-        EXPECT_EQ(TestPdf::darkBands(view()->viewport()->grab().toImage()), 1);
+        const QSize shown = view()->viewport()->size();
+        EXPECT_EQ(TestPdf::darkBands(view()->viewport()->grab(QRect(0, 0, shown.width(), shown.height() / 2)).toImage()), 1);
     }
 }
 
