@@ -102,17 +102,11 @@ PdfPane::PdfPane(QWidget *parent) : QWidget(parent)
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), &PdfPane::fitToWidth);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), &PdfPane::print);
 
-    messageLabel_ = new QLabel(this);
-    messageLabel_->setAlignment(Qt::AlignCenter);
-    messageLabel_->setWordWrap(true);
-    messageLabel_->hide();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(toolBar_);
-    layout->addWidget(view_, 1);
-    layout->addWidget(messageLabel_, 1);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(2);
+    layout_->addWidget(toolBar_);
+    layout_->addWidget(view_, 1);
     updatePageText();
 }
 
@@ -151,8 +145,10 @@ bool PdfPane::open(const QString &path)
         showMessage(QStringLiteral("Soubor %1 neobsahuje žádnou stránku.").arg(QFileInfo(path).fileName()));
         return false;
     }
-    messageLabel_->hide();
-    messageLabel_->clear();
+    if (messageLabel_) {
+        messageLabel_->hide();
+        messageLabel_->clear();
+    }
     toolBar_->show();
     view_->show();
     view_->pageNavigator()->jump(0, {});
@@ -170,7 +166,7 @@ void PdfPane::close()
 
 QString PdfPane::message() const
 {
-    return messageLabel_->text();
+    return messageLabel_ ? messageLabel_->text() : QString();
 }
 
 QString PdfPane::pageText() const
@@ -182,6 +178,13 @@ void PdfPane::showMessage(const QString &text)
 {
     toolBar_->hide();
     view_->hide();
+    // Made when first needed: a good file never needs one.
+    if (!messageLabel_) {
+        messageLabel_ = new QLabel(this);
+        messageLabel_->setAlignment(Qt::AlignCenter);
+        messageLabel_->setWordWrap(true);
+        layout_->addWidget(messageLabel_, 1);
+    }
     messageLabel_->setText(text);
     messageLabel_->show();
 }

@@ -311,6 +311,17 @@ TEST_F(Viewer, LeavingAPdfLetsGoOfItsFileAtOnce)
     // The browser engine stays unloaded.
     EXPECT_FALSE(WebEngineModule::loaded());
 
+    // Out of sight, as in a closing window, the same; and a PDF after that is shown again.
+    showPainted(QStringLiteral("fa.pdf"));
+    browser.hide();
+    browser.Navigate(address(QStringLiteral("index.html")));
+    EXPECT_FALSE(fileIsOpen(path(QStringLiteral("fa.pdf"))));
+    EXPECT_EQ(browser.shown(), WebBrowser::Shown::Html);
+    EXPECT_TRUE(browser.htmlView()->toPlainText().contains(QStringLiteral("TarVel náhledy")));
+    browser.show();
+    showPainted(QStringLiteral("fa.pdf"));
+    EXPECT_TRUE(view()->isVisible());
+
     // A missing page, an address nothing shows, a web page without the engine's module: messages.
     QFile::remove(path(QStringLiteral("index.html")));
     browser.Navigate(address(QStringLiteral("index.html")));
