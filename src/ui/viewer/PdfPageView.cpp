@@ -1,6 +1,7 @@
 #include "PdfPageView.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPdfDocument>
 #include <QPdfPageRenderer>
 #include <QScreen>
@@ -74,7 +75,8 @@ void PdfPageView::requestPagesInView()
 
 void PdfPageView::askForPagesInView()
 {
-    if (!isVisible() || firstPagePainted_ || !document() || document()->status() != QPdfDocument::Status::Ready)
+    if (!isVisible() || firstPagePainted_ || !document()
+        || document()->status() != QPdfDocument::Status::Ready)
         return;
     // The view's paint asks its renderer for every page in view it has no image of, at the exact
     // size it draws it; painting a single pixel into a scratch image does that and nothing else.

@@ -4,9 +4,9 @@
 #include <QSize>
 
 // QPdfView with Ctrl+wheel zoom and a signal once the first page's image is on the screen. The
-// images of the pages in view are asked for as soon as the view is shown, not at its first
-// paint: a new window waits for the window manager before it is painted, and the pages render
-// meanwhile.
+// images of the pages in view are asked for as soon as the view is shown and laid out, not at
+// its first paint: a new window waits for the window manager before it is painted, and the pages
+// render meanwhile.
 class PdfPageView : public QPdfView {
     Q_OBJECT
 public:
@@ -37,6 +37,7 @@ protected:
 private:
     // The view dropped the page images it had: the first page is not rendered any more.
     void imagesDropped();
+    // What requestPagesInView does once the event loop gets to it.
     void askForPagesInView();
 
     bool firstPageRendered_ = false;
