@@ -37,6 +37,17 @@ QString loadMessage(QPdfDocument::Error error, const QString &path)
     }
 }
 
+// Qt PDF sets its PDF library up with the first document that exists and tears it down, caches
+// included, together with the last one. A preview window's documents live only as long as the
+// window, so every new window would set the library up again, and its first page took about
+// twice as long to draw. One empty document, kept for the rest of the run, keeps the library
+// ready between windows.
+void keepPdfLibraryReady()
+{
+    static const QPdfDocument *const idle = new QPdfDocument;
+    Q_UNUSED(idle);
+}
+
 QToolButton *toolButton(const QString &text, const QString &tip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -51,6 +62,7 @@ QToolButton *toolButton(const QString &text, const QString &tip, QWidget *parent
 
 PdfPane::PdfPane(QWidget *parent) : QWidget(parent)
 {
+    keepPdfLibraryReady();
     view_ = new PdfPageView(this);
     view_->setPageMode(PdfPageView::PageMode::MultiPage);
     view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);
@@ -90,17 +102,11 @@ PdfPane::PdfPane(QWidget *parent) : QWidget(parent)
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), &PdfPane::fitToWidth);
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_P), &PdfPane::print);
 
-    messageLabel_ = new QLabel(this);
-    messageLabel_->setAlignment(Qt::AlignCenter);
-    messageLabel_->setWordWrap(true);
-    messageLabel_->hide();
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addWidget(toolBar_);
-    layout->addWidget(view_, 1);
-    layout->addWidget(messageLabel_, 1);
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(2);
+    layout_->addWidget(toolBar_);
+    layout_->addWidget(view_, 1);
     updatePageText();
 }
 
@@ -125,8 +131,9 @@ void PdfPane::replaceDocument()
 bool PdfPane::open(const QString &path)
 {
     view_->resetFirstPaint();
-    view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);
+    // The last document goes first: nothing of it is rendered for the new zoom.
     replaceDocument();
+    view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);
     const QPdfDocument::Error error = document_->load(path);
     if (error != QPdfDocument::Error::None) {
         replaceDocument();
@@ -138,12 +145,16 @@ bool PdfPane::open(const QString &path)
         showMessage(QStringLiteral("Soubor %1 neobsahuje žádnou stránku.").arg(QFileInfo(path).fileName()));
         return false;
     }
-    messageLabel_->hide();
-    messageLabel_->clear();
+    if (messageLabel_) {
+        messageLabel_->hide();
+        messageLabel_->clear();
+    }
     toolBar_->show();
     view_->show();
     view_->pageNavigator()->jump(0, {});
     updatePageText();
+    // A view already on the screen (one document after another) gets no show event.
+    view_->requestPagesInView();
     return true;
 }
 
@@ -155,7 +166,7 @@ void PdfPane::close()
 
 QString PdfPane::message() const
 {
-    return messageLabel_->text();
+    return messageLabel_ ? messageLabel_->text() : QString();
 }
 
 QString PdfPane::pageText() const
@@ -167,6 +178,13 @@ void PdfPane::showMessage(const QString &text)
 {
     toolBar_->hide();
     view_->hide();
+    // Made when first needed: a good file never needs one.
+    if (!messageLabel_) {
+        messageLabel_ = new QLabel(this);
+        messageLabel_->setAlignment(Qt::AlignCenter);
+        messageLabel_->setWordWrap(true);
+        layout_->addWidget(messageLabel_, 1);
+    }
     messageLabel_->setText(text);
     messageLabel_->show();
 }

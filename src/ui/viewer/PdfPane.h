@@ -7,6 +7,7 @@ class PdfPageView;
 class QLabel;
 class QPdfDocument;
 class QToolButton;
+class QVBoxLayout;
 
 // A PDF file as a preview: all pages one below the other, fitted to the width at first, zoom by
 // the buttons, Ctrl+wheel or the +/- keys, the page shown and the page count, printing. A
@@ -48,4 +49,5 @@ private:
     QWidget *toolBar_ = nullptr;
     QLabel *pageLabel_ = nullptr;
     QLabel *messageLabel_ = nullptr;
+    QVBoxLayout *layout_ = nullptr;
 };

@@ -10,15 +10,12 @@
 #include <QStackedLayout>
 #include <QTextBrowser>
 #include <QUrl>
+#include <utility>
 
 WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
 {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
-    message_ = new QLabel(this);
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setWordWrap(true);
-    stack_->addWidget(message_);
 }
 
 WebBrowser::~WebBrowser()
@@ -69,12 +66,16 @@ QWidget *WebBrowser::webWidget() const
 
 void WebBrowser::showPdf(const QString &path)
 {
-    if (!pdf_) {
+    if (pdf_) {
+        pdf_->open(path);
+    } else {
+        // Opened before it joins the stack, which shows it: it comes up with its document, or
+        // with its message, in one go.
         pdf_ = new PdfPane(this);
         connect(pdf_, &PdfPane::firstPagePainted, this, &WebBrowser::pdfFirstPagePainted);
+        pdf_->open(path);
         stack_->addWidget(pdf_);
     }
-    pdf_->open(path);
     stack_->setCurrentWidget(pdf_);
     shown_ = Shown::Pdf;
 }
@@ -116,6 +117,13 @@ void WebBrowser::showWeb(const QString &address)
 
 void WebBrowser::showMessage(const QString &text)
 {
+    // Made when first needed: most windows never show one.
+    if (!message_) {
+        message_ = new QLabel(this);
+        message_->setAlignment(Qt::AlignCenter);
+        message_->setWordWrap(true);
+        stack_->addWidget(message_);
+    }
     message_->setText(text);
     stack_->setCurrentWidget(message_);
     shown_ = Shown::Message;
@@ -123,6 +131,14 @@ void WebBrowser::showMessage(const QString &text)
 
 void WebBrowser::releasePdf()
 {
-    if (pdf_)
+    if (!pdf_)
+        return;
+    if (isVisible()) {
         pdf_->close();
+        return;
+    }
+    // Out of sight (its window is closing) the pane goes whole, with its document and so its
+    // file: no paint of it can be under way, and destroying it costs less than hiding each of its
+    // controls once more.
+    delete std::exchange(pdf_, nullptr);
 }

@@ -13,12 +13,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QPdfDocument>
+#include <QPdfPageRenderer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -132,6 +135,58 @@ TEST_F(Viewer, ShowsAllPagesFittedToTheWidthWithThePageInView)
         << browser.pdfPane()->pageText().toStdString();
 }
 
+TEST_F(Viewer, PagesInViewRenderBeforeTheFirstPaintAtTheSizeTheyAreDrawn)
+{
+    TestPdf::writeBars(path(QStringLiteral("one.pdf")), 1);
+    TestPdf::writeBars(path(QStringLiteral("two.pdf")), 2);
+    // One page fits into 1200 pixels without a scroll bar, two pages do not.
+    const struct {
+        const char *what;
+        QSize size;
+        const char *file;
+        int widerBy;   // the view gets that much wider while the page renders
+    } cases[] = {
+        {"a new pane", {794, 1200}, "one.pdf", 0},
+        {"the next document brings a scroll bar", {794, 1200}, "two.pdf", 0},
+        {"the view gets wider meanwhile", {794, 900}, "two.pdf", 120},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        browser.resize(c.size);
+        QCoreApplication::processEvents();
+        QObject scope;
+        bool painted = false;
+        QObject::connect(&browser, &WebBrowser::pdfFirstPagePainted, &scope, [&] { painted = true; });
+        // No paint meanwhile: the offscreen window would be painted at once, where a real one
+        // waits for the window manager.
+        browser.setUpdatesEnabled(false);
+        browser.Navigate(address(QString::fromLatin1(c.file)));
+        auto *renderer = view()->findChild<QPdfPageRenderer *>();
+        ASSERT_NE(renderer, nullptr);
+        QList<QSize> firstPage;
+        QObject::connect(renderer, &QPdfPageRenderer::pageRendered, &scope, [&](int page, QSize size) {
+            if (page == 0)
+                firstPage << size;
+        });
+        if (c.widerBy) {
+            QCoreApplication::processEvents();
+            browser.resize(c.size + QSize(c.widerBy, 0));
+        }
+        const int expected = c.widerBy ? 2 : 1;
+        waitFor([&] { return firstPage.size() >= expected; });
+        ASSERT_FALSE(firstPage.isEmpty()) << "nothing was rendered before the first paint";
+        EXPECT_FALSE(painted);
+        EXPECT_NEAR(firstPage.last().width(), view()->viewport()->width() - 12, 1);
+
+        // The first paint finds the image ready and draws it; nothing is rendered again.
+        browser.setUpdatesEnabled(true);
+        ASSERT_TRUE(waitFor([&] { return painted; }));
+        EXPECT_EQ(firstPage.size(), expected);
+        const QSize shown = view()->viewport()->size();
+        EXPECT_EQ(TestPdf::darkBands(view()->viewport()->grab(QRect(0, 0, shown.width(), shown.height() / 2)).toImage()), 1);
+    }
+}
+
 TEST_F(Viewer, ZoomsByButtonWheelAndKeysAndFitsTheWidthAgain)
 {
     TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 2);
@@ -177,6 +232,42 @@ TEST_F(Viewer, ZoomsByButtonWheelAndKeysAndFitsTheWidthAgain)
     EXPECT_NEAR(view()->effectiveZoom(), fit, 1e-6);
 }
 
+// What Qt PDF says about its library while the given code runs.
+QStringList pdfLibraryLog(const std::function<void()> &run)
+{
+    static QStringList *log = nullptr;
+    QStringList lines;
+    log = &lines;
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.pdf.document.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+        if (log && context.category && QByteArray(context.category) == "qt.pdf.document")
+            *log << text;
+    });
+    run();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    log = nullptr;
+    return lines;
+}
+
+TEST_F(Viewer, ThePdfLibraryStaysReadyFromOneWindowToTheNext)
+{
+    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 1);
+    // A window's pane with its documents, then the next window's: the library is set up once and
+    // outlives the first pane, so the second one finds it ready.
+    auto showAndDestroy = [&] {
+        PdfPane pane;
+        ASSERT_TRUE(pane.open(path(QStringLiteral("fa.pdf"))));
+        EXPECT_FALSE(pane.document()->render(0, QSize(60, 85)).isNull());
+    };
+    showAndDestroy();
+    const QStringList log = pdfLibraryLog(showAndDestroy);
+    // The log is read at all: the load is in it.
+    ASSERT_EQ(log.filter(QStringLiteral("loading")).size(), 1) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("InitLibrary")).isEmpty()) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("DestroyLibrary")).isEmpty()) << log.join('\n').toStdString();
+}
+
 TEST_F(Viewer, PrintsEveryPageOrTheChosenRange)
 {
     TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 3);
@@ -219,6 +310,17 @@ TEST_F(Viewer, LeavingAPdfLetsGoOfItsFileAtOnce)
     EXPECT_TRUE(browser.htmlView()->toPlainText().contains(QStringLiteral("TarVel náhledy")));
     // The browser engine stays unloaded.
     EXPECT_FALSE(WebEngineModule::loaded());
+
+    // Out of sight, as in a closing window, the same; and a PDF after that is shown again.
+    showPainted(QStringLiteral("fa.pdf"));
+    browser.hide();
+    browser.Navigate(address(QStringLiteral("index.html")));
+    EXPECT_FALSE(fileIsOpen(path(QStringLiteral("fa.pdf"))));
+    EXPECT_EQ(browser.shown(), WebBrowser::Shown::Html);
+    EXPECT_TRUE(browser.htmlView()->toPlainText().contains(QStringLiteral("TarVel náhledy")));
+    browser.show();
+    showPainted(QStringLiteral("fa.pdf"));
+    EXPECT_TRUE(view()->isVisible());
 
     // A missing page, an address nothing shows, a web page without the engine's module: messages.
     QFile::remove(path(QStringLiteral("index.html")));
