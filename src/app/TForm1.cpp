@@ -135,6 +135,8 @@ void TForm1::applyActivationMode(int mode, bool atStart)
 {
     if (mode != 1) {
         clpm->disable();
+        if (!focusedText)
+            focusedText = createFocusedTextReader();
         JvApplicationHotKey1->activate();
         return;
     }
@@ -163,6 +165,8 @@ void TForm1::clpmChange()
 
 void TForm1::JvApplicationHotKey1HotKey()
 {
+    if (!focusedText)
+        focusedText = createFocusedTextReader();
     Zpracuj(trimmedControl(CisloZVyberu(*focusedText)));
 }
 

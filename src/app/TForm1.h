@@ -76,9 +76,10 @@ public:
     // Components, named as on the form.
     std::unique_ptr<ClipboardMonitor> clpm;
     std::unique_ptr<HotKey> JvApplicationHotKey1;
-    // The focused field of the program in front, read at each hot-key press; created at start so
-    // that it hears which field has the focus from then on.
-    std::unique_ptr<FocusedTextReader> focusedText = createFocusedTextReader();
+    // The focused field of the program in front, read at each hot-key press. Made when the hot
+    // key is first activated (at start in hot-key mode), so that it hears which field has the
+    // focus from then on; in clipboard mode nobody asks every program for its focus reports.
+    std::unique_ptr<FocusedTextReader> focusedText;
     QSystemTrayIcon *JvTrayIcon1 = nullptr;
     QMenu *suiPopupMenu1 = nullptr;
     QAction *N1 = nullptr;

@@ -181,12 +181,15 @@ TEST_F(MainForm, SettingsCommandAppliesTheStoredModeAfterwards)
     start();
     ASSERT_TRUE(form->clpm->enabled());
     ASSERT_FALSE(form->JvApplicationHotKey1->active());
+    EXPECT_EQ(form->focusedText, nullptr) << "clipboard mode reads no focused field";
 
     // The dialog (not hosted here) stored the hot-key mode.
     writeIni(kCardOn + "RadioGroup3_ItemIndex=0\r\n");
     form->nastavenaplikace1Click();
     EXPECT_FALSE(form->clpm->enabled());
     EXPECT_TRUE(form->JvApplicationHotKey1->active());
+    ASSERT_NE(form->focusedText, nullptr);
+    FocusedTextReader *reader = form->focusedText.get();
 
     // Back to the clipboard: monitoring starts without emptying the clipboard.
     copyText("12345679");
@@ -195,6 +198,7 @@ TEST_F(MainForm, SettingsCommandAppliesTheStoredModeAfterwards)
     EXPECT_TRUE(form->clpm->enabled());
     EXPECT_FALSE(form->JvApplicationHotKey1->active());
     EXPECT_TRUE(waitFor([&] { return form->clpm->hasText(); }));
+    EXPECT_EQ(form->focusedText.get(), reader) << "the reader is kept for the next hot-key mode";
 }
 
 // A start with a company number builds no dialog; each is built when first needed and kept.
