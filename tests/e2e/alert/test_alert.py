@@ -12,7 +12,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'app'))
 from desktop import MenuReader, ProgramFolder, pump, tray_icons, wait_until, xdotool  # noqa: E402
-from localdb import LocalDb  # noqa: E402
+from localdb import LocalDbTestCase  # noqa: E402
 
 import gi  # noqa: E402
 
@@ -102,15 +102,7 @@ class OtherProgram:
         self.process.wait()
 
 
-class AlertAndInputBox(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.db = LocalDb()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.db.stop()
-
+class AlertAndInputBox(LocalDbTestCase):
     def setUp(self):
         self.folder = ProgramFolder(self.db.settings() + SWITCHES)
         self.folder.start()

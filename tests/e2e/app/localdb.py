@@ -1,7 +1,9 @@
 """A seeded local MariaDB for desktop tests, through scripts/local-db.sh."""
 import os
+import shutil
 import subprocess
 import tempfile
+import unittest
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..', '..'))
 SCRIPT = os.path.join(ROOT, 'scripts', 'local-db.sh')
@@ -10,22 +12,57 @@ COMPANY_A = '27082440'
 
 
 class LocalDb:
+    """scripts/local-db.sh in a throw-away folder: the directory and the sample companies on one
+    server on a loopback port."""
+
     def __init__(self):
         self.folder = tempfile.mkdtemp(prefix='mirvaklon-db-')
-        self.port = int(subprocess.run(['bash', SCRIPT, 'start', self.folder], check=True,
-                                       capture_output=True, text=True).stdout.strip())
+        out = subprocess.run(['bash', SCRIPT, 'start', self.folder], check=True,
+                             capture_output=True, text=True).stdout
+        self.port = int(out.strip().splitlines()[-1])
+        with open(os.path.join(self.folder, 'socket')) as f:
+            self.socket = f.read().strip()
+
+    def logon(self):
+        """The settings file's directory section, every key written out."""
+        return (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nUser=aujczrwpung\nDatabase=brinol\n'
+                f'Password={DIRECTORY_PASSWORD}\n')
 
     def settings(self, company=COMPANY_A):
+        """The directory's address and password (the rest by the program's defaults) and the
+        company number."""
         return (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nPassword={DIRECTORY_PASSWORD}\n'
                 f'[TForm4]\nEdit1_Text={company}\n')
 
+    def _root(self, sql):
+        return subprocess.run(['mariadb', '--no-defaults', '-uroot', f'--socket={self.socket}', '-N', '-B', '-e', sql],
+                              check=True, capture_output=True, text=True).stdout
+
     def blob(self, sql):
         """The bytes of one blob, as root over the socket."""
-        socket = os.path.join(self.folder, 'mysqld.sock')
-        out = subprocess.run(['mariadb', '--no-defaults', '-uroot', f'--socket={socket}', '-N', '-B', '-e',
-                              f'select hex(({sql}))'], check=True, capture_output=True, text=True).stdout.strip()
-        return bytes.fromhex(out)
+        return bytes.fromhex(self._root(f'select hex(({sql}))').strip())
+
+    def value(self, sql):
+        """The last word of a statement's answer, as root over the socket."""
+        return self._root(sql).split()[-1]
+
+    def executions(self):
+        """Prepared statements run by every client so far: each list refresh runs one."""
+        return int(self.value("SHOW GLOBAL STATUS LIKE 'Com_stmt_execute'"))
 
     def stop(self):
         subprocess.run(['bash', SCRIPT, 'stop', self.folder], capture_output=True)
-        subprocess.run(['rm', '-rf', self.folder])
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class LocalDbTestCase(unittest.TestCase):
+    """A test case whose tests share one local database, started before the first and stopped
+    after the last."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.db = LocalDb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.db.stop()

@@ -7,7 +7,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop import MenuReader, ProgramFolder, copy_text, tray_icons, wait_until  # noqa: E402
-from localdb import LocalDb  # noqa: E402
+from localdb import LocalDbTestCase  # noqa: E402
 
 def read_bytes(path):
     with open(path, 'rb') as f:
@@ -22,15 +22,7 @@ def maps_library(pid, name):
 SWITCHES = 'CheckBox1_Checked=True\nCheckBox3_Checked=True\nCheckBox5_Checked=True\nRadioGroup2_ItemIndex=1\n'
 
 
-class Documents(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.db = LocalDb()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.db.stop()
-
+class Documents(LocalDbTestCase):
     def setUp(self):
         self.folder = ProgramFolder(self.db.settings() + SWITCHES)
         self.folder.start()

@@ -16,38 +16,13 @@ ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, os.path.join(HERE, '..', 'app'))
 from desktop import PROGRAM_DIR, MenuReader, pump, tray_icons, wait_until, windows_named, xdotool  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
+from localdb import DIRECTORY_PASSWORD, LocalDb  # noqa: E402
 
 TITLE = 'PDF doklad - vyhledat partnera'
 OWN_COMPANY = '27082440'            # Firma A of the seed data
-DIRECTORY_PASSWORD = 'Brinol-7q!Xa'
 NOVOTNY = ('NOVOTNÝ, Hlavní 3, 60200, Brno', '25596641')
 NARROWED = ['Novák s.r.o., Dlouhá 5, 11000, Praha 1', NOVOTNY[0],
             'Šťastný a syn, Nová 12, 37001, České Budějovice']
-
-
-class LocalDb:
-    """A seeded MariaDB on a loopback port, in a folder of its own."""
-
-    def __init__(self):
-        self.folder = tempfile.mkdtemp(prefix='mirvaklon-partner-db-')
-        script = os.path.join(ROOT, 'scripts', 'local-db.sh')
-        self.script = script
-        self.port = int(subprocess.run(['bash', script, 'start', self.folder], check=True,
-                                       capture_output=True, text=True).stdout.strip())
-        with open(os.path.join(self.folder, 'socket')) as f:
-            self.socket = f.read().strip()
-
-    def value(self, sql):
-        return subprocess.run(['mariadb', '--no-defaults', '-uroot', f'--socket={self.socket}', '-N', '-B',
-                               '-e', sql], check=True, capture_output=True, text=True).stdout.split()[-1]
-
-    def executions(self):
-        """Prepared statements run by every client so far: each list refresh runs one."""
-        return int(self.value("SHOW GLOBAL STATUS LIKE 'Com_stmt_execute'"))
-
-    def stop(self):
-        subprocess.run(['bash', self.script, 'stop', self.folder], capture_output=True)
-        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 class CardServer:

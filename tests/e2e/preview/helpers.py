@@ -13,32 +13,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'e2e', 'app'))
 from desktop import PROGRAM_DIR, ProgramFolder  # noqa: E402
+from localdb import COMPANY_A, LocalDbTestCase  # noqa: E402,F401 (the tests take them from here)
 
-COMPANY_A = '27082440'
-
-
-def directory_password():
-    with open(os.path.join(ROOT, 'tests', 'data', 'brinol.sql'), encoding='utf-8') as f:
-        return re.search(r"IDENTIFIED BY '([^']*)'", f.read()).group(1)
-
-
-class LocalDb:
-    """scripts/local-db.sh in a throw-away folder: the directory and Firma A on one server."""
-
-    def __init__(self):
-        self.folder = tempfile.mkdtemp(prefix='mirvaklon-preview-db-')
-        out = subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'local-db.sh'), 'start', self.folder],
-                             check=True, capture_output=True, text=True).stdout
-        self.port = int(out.strip().splitlines()[-1])
-
-    def logon(self):
-        return (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nUser=aujczrwpung\nDatabase=brinol\n'
-                f'Password={directory_password()}\n')
-
-    def stop(self):
-        subprocess.run(['bash', os.path.join(ROOT, 'scripts', 'local-db.sh'), 'stop', self.folder],
-                       capture_output=True)
-        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 CARD_PAGE = b"""<!DOCTYPE html><html><head><meta charset="utf-8"><title>karta</title></head>

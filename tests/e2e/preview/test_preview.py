@@ -8,7 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helpers import (CARD_COLOUR, COMPANY_A, CardServer, LocalDb, PdfApplication, copy_text,  # noqa: E402
+from helpers import (CARD_COLOUR, COMPANY_A, CardServer, LocalDbTestCase, PdfApplication, copy_text,  # noqa: E402
                      is_dark, is_white, near, program_folder, screen_size, screenshot, share, start,
                      vm_rss_kib, window_geometry)
 from desktop import MenuReader, pump, tray_icons, wait_until, windows_named, xdotool  # noqa: E402
@@ -26,15 +26,7 @@ def settings(db, display_mode=1, card=False, skripty=None):
     return ini
 
 
-class Preview(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.db = LocalDb()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.db.stop()
-
+class Preview(LocalDbTestCase):
     def setUp(self):
         self.folders = []
         self.cleanups = []
