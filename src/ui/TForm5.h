@@ -10,7 +10,7 @@ class QLineEdit;
 class QPushButton;
 
 // The input box (unit Unit5): one line in which a number is corrected and offered again.
-// Created once at start and reused; every opener sets the text before showing it.
+// Created at first use and reused; every opener sets the text before showing it.
 // Neither button is the default or the cancel button: Enter and Escape in the field do nothing.
 class TForm5 : public QDialog {
     Q_OBJECT
