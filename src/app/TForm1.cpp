@@ -135,8 +135,7 @@ void TForm1::applyActivationMode(int mode, bool atStart)
 {
     if (mode != 1) {
         clpm->disable();
-        if (!focusedText)
-            focusedText = createFocusedTextReader();
+        focusedTextReader();   // listening from now on, before the first press
         JvApplicationHotKey1->activate();
         return;
     }
@@ -163,11 +162,16 @@ void TForm1::clpmChange()
         Zpracuj(trimmedControl(QString::fromStdU16String(*text)));
 }
 
-void TForm1::JvApplicationHotKey1HotKey()
+FocusedTextReader &TForm1::focusedTextReader()
 {
     if (!focusedText)
         focusedText = createFocusedTextReader();
-    Zpracuj(trimmedControl(CisloZVyberu(*focusedText)));
+    return *focusedText;
+}
+
+void TForm1::JvApplicationHotKey1HotKey()
+{
+    Zpracuj(trimmedControl(CisloZVyberu(focusedTextReader())));
 }
 
 void TForm1::vyhledatfirmu1Click()

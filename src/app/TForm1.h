@@ -104,6 +104,7 @@ public:
 private:
     void buildTrayMenu();
     void applyActivationMode(int mode, bool atStart);
+    FocusedTextReader &focusedTextReader();   // focusedText, made on first need
     int readTForm4Integer(const QString &key, int defaultValue);
 
     // ResolverTargets

@@ -2,6 +2,7 @@
 // one window at a time, and its close.
 #include "TestPdf.h"
 #include "app/TForm1.h"
+#include "EventWait.h"
 #include "core/ErrorBox.h"
 #include "core/ProgramFolder.h"
 #include "platform/ClipboardMonitor.h"
@@ -13,7 +14,6 @@
 #include "ui/viewer/WebEngineModule.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -30,19 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 QString output(const QString &program, const QStringList &args)
 {
