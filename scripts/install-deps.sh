@@ -5,7 +5,7 @@ set -euo pipefail
 BUILD_PKGS=(
   cmake ninja-build g++ pkg-config clang
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-webengine-dev
-  libmariadb-dev libatspi2.0-dev libglib2.0-dev libx11-dev libxcb1-dev libgtest-dev
+  libmariadb-dev libssl-dev libatspi2.0-dev libglib2.0-dev libx11-dev libxcb1-dev libgtest-dev
   fonts-dejavu-core
 )
 TEST_PKGS=(
