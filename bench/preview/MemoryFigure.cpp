@@ -49,7 +49,7 @@ void sleepMs(int ms)
 bool memoryFigure(const BenchOptions &options)
 {
     const std::string invoice = QString::number(QDate::currentDate().year()).toStdString() + "000123";
-    Samples idle, preview;
+    Samples idle, preview, held;
     for (int round = 0; round < std::max(3, options.rounds / 4); ++round) {
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("program"));
@@ -76,17 +76,24 @@ bool memoryFigure(const BenchOptions &options)
         bool shown = false;
         for (int i = 0; i < 100 && !(shown = previewShown()); ++i)
             sleepMs(50);
-        sleepMs(2000);   // the page painted and everything settled
+        // The page painted, its image still held by the view (it lets it go a second after the
+        // last paint), then everything settled.
+        sleepMs(300);
+        const std::optional<long> heldKiB = ProcStatus(program.pid()).residentKiB();
+        sleepMs(1700);
         const std::optional<long> previewKiB = ProcStatus(program.pid()).residentKiB();
-        if (!shown || !idleKiB || !previewKiB) {
+        if (!shown || !idleKiB || !previewKiB || !heldKiB) {
             std::fprintf(stderr, "memory figure: the preview window did not appear\n");
             return false;
         }
         idle.add(*idleKiB / 1024.0);
         preview.add(*previewKiB / 1024.0);
+        held.add(*heldKiB / 1024.0);
         program.kill();
         sleepMs(500);
     }
     std::printf("%s\n", FigureLine("resident memory, PDF preview", "MB", 1).ratioAtMost(preview, idle, 1.5).c_str());
+    std::printf("  with the page image still held (0.3 s after the window appeared): %.1f MB, %.2f of idle\n",
+                held.median(), held.median() / idle.median());
     return true;
 }

@@ -1,44 +1,67 @@
 #include "PdfPageView.h"
 
 #include <QGuiApplication>
-#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfPageRenderer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 constexpr qreal kMinZoom = 0.1;
 constexpr qreal kMaxZoom = 8.0;
 constexpr qreal kZoomStep = 1.25;
+
+PdfPageLayout::Zoom layoutZoom(QPdfView::ZoomMode mode)
+{
+    switch (mode) {
+    case QPdfView::ZoomMode::Custom:
+        return PdfPageLayout::Zoom::Custom;
+    case QPdfView::ZoomMode::FitToWidth:
+        return PdfPageLayout::Zoom::FitToWidth;
+    case QPdfView::ZoomMode::FitInView:
+        return PdfPageLayout::Zoom::FitInView;
+    }
+    return PdfPageLayout::Zoom::Custom;
+}
 } // namespace
 
-PdfPageView::PdfPageView(QWidget *parent) : QPdfView(parent)
+PdfPageView::PdfPageView(QWidget *parent)
+    : QPdfView(parent),
+      // The resolution QPdfView lays its pages out at, taken when it is made.
+      pixelsPerPoint_(QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0)
 {
-    // The view renders through its own page renderer and keeps what it delivers (connected
-    // before this); its first image for page 0 is painted by the next paint event.
-    if (auto *renderer = findChild<QPdfPageRenderer *>()) {
-        connect(renderer, &QPdfPageRenderer::pageRendered, this, [this](int page) {
-            if (page == 0)
-                firstPageRendered_ = true;
-        });
-    }
-    // These make the view drop its page images.
-    connect(this, &QPdfView::zoomModeChanged, this, &PdfPageView::imagesDropped);
-    connect(this, &QPdfView::zoomFactorChanged, this, &PdfPageView::imagesDropped);
-    connect(this, &QPdfView::pageModeChanged, this, &PdfPageView::imagesDropped);
+    renderer_ = new QPdfPageRenderer(this);
+    renderer_->setObjectName(QStringLiteral("pageRenderer"));
+    renderer_->setRenderMode(QPdfPageRenderer::RenderMode::MultiThreaded);
+    connect(renderer_, &QPdfPageRenderer::pageRendered, this,
+            [this](int page, QSize, const QImage &image, QPdfDocumentRenderOptions, quint64 id) { pageRendered(page, image, id); });
+    connect(this, &QPdfView::documentChanged, this, [this](QPdfDocument *document) {
+        // At once: the pane destroys the last document right after handing over the next.
+        renderer_->setDocument(document);
+        forgetPages();
+        disconnect(documentStatus_);
+        if (document)
+            documentStatus_ = connect(document, &QPdfDocument::statusChanged, this, &PdfPageView::forgetPages);
+    });
+    release_.setSingleShot(true);
+    release_.setInterval(kKeepImagesMs);
+    connect(&release_, &QTimer::timeout, this, &PdfPageView::releaseImages);
 }
 
 qreal PdfPageView::effectiveZoom() const
 {
     if (zoomMode() == ZoomMode::Custom || !document() || document()->pageCount() == 0)
         return zoomFactor();
-    // The view's own fit-to-width rule: points at the primary screen's logical resolution,
-    // scaled to the viewport's width inside the document margins.
-    const qreal resolution = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
-    const qreal pageWidth = document()->pagePointSize(0).width() * resolution;
+    const qreal pageWidth = document()->pagePointSize(0).width() * pixelsPerPoint_;
     if (pageWidth <= 0)
         return zoomFactor();
     const int room = viewport()->width() - documentMargins().left() - documentMargins().right();
@@ -54,8 +77,46 @@ void PdfPageView::zoomBySteps(int steps)
 
 void PdfPageView::resetFirstPaint()
 {
-    firstPageRendered_ = false;
     firstPagePainted_ = false;
+}
+
+PdfPageLayout PdfPageView::layout() const
+{
+    PdfPageLayout::Input in;
+    const QPdfDocument *doc = document();
+    if (!doc || doc->status() != QPdfDocument::Status::Ready)
+        return {};
+    if (pageMode() == PageMode::SinglePage) {
+        in.pagePoints << doc->pagePointSize(pageNavigator()->currentPage());
+    } else {
+        for (int page = 0; page < doc->pageCount(); ++page)
+            in.pagePoints << doc->pagePointSize(page);
+    }
+    in.zoom = layoutZoom(zoomMode());
+    in.zoomFactor = zoomFactor();
+    in.pixelsPerPoint = pixelsPerPoint_;
+    in.viewport = viewport()->size();
+    in.margins = documentMargins();
+    in.spacing = pageSpacing();
+    return PdfPageLayout::place(in);
+}
+
+QRect PdfPageView::visibleArea() const
+{
+    return QRect(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
+}
+
+QSize PdfPageView::imageSize(const QRect &page) const
+{
+    return page.size() * devicePixelRatioF();
+}
+
+void PdfPageView::request(int page, QSize size)
+{
+    const auto asked = requests_.constFind(page);
+    if (asked != requests_.cend() && asked->size == size)
+        return;
+    requests_.insert(page, {size, renderer_->requestPage(page, size)});
 }
 
 void PdfPageView::requestPagesInView()
@@ -75,33 +136,87 @@ void PdfPageView::requestPagesInView()
 
 void PdfPageView::askForPagesInView()
 {
-    if (!isVisible() || firstPagePainted_ || !document()
-        || document()->status() != QPdfDocument::Status::Ready)
+    if (!isVisible())
         return;
-    // The view's paint asks its renderer for every page in view it has no image of, at the exact
-    // size it draws it; painting a single pixel into a scratch image does that and nothing else.
-    QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
-    requesting_ = true;
-    viewport()->render(&scratch, QPoint(), QRegion(0, 0, 1, 1), {});
-    requesting_ = false;
+    const PdfPageLayout placed = layout();
+    const QRect visible = visibleArea();
+    const int first = pageMode() == PageMode::SinglePage ? pageNavigator()->currentPage() : 0;
+    for (int i = 0; i < placed.pages.size(); ++i) {
+        const QRect &page = placed.pages[i];
+        const auto held = images_.constFind(first + i);
+        if (page.intersects(visible) && (held == images_.cend() || held->size() != imageSize(page)))
+            request(first + i, imageSize(page));
+    }
 }
 
-void PdfPageView::imagesDropped()
+void PdfPageView::pageRendered(int page, const QImage &image, quint64 id)
 {
-    if (firstPagePainted_)
+    const auto asked = requests_.constFind(page);
+    // Asked for at another size since, or for another document.
+    if (asked == requests_.cend() || asked->id != id)
         return;
-    firstPageRendered_ = false;
-    // An image already asked for at the old size may still arrive; the one at the new size is
-    // asked for after it, so it arrives later and replaces it.
-    requestPagesInView();
+    requests_.erase(asked);
+    images_.insert(page, image);
+    viewport()->update();
+}
+
+void PdfPageView::forgetPages()
+{
+    images_.clear();
+    requests_.clear();
+}
+
+void PdfPageView::releaseImages()
+{
+    if (images_.isEmpty())
+        return;
+    images_.clear();
+#ifdef __GLIBC__
+    // The allocator keeps freed blocks of that size for the next ones; the next ones come in a
+    // second at the earliest, so the memory goes back to the system now.
+    malloc_trim(0);
+#endif
 }
 
 void PdfPageView::paintEvent(QPaintEvent *event)
 {
-    QPdfView::paintEvent(event);
-    if (requesting_)
-        return;
-    if (firstPageRendered_ && !firstPagePainted_) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().brush(QPalette::Dark));
+    const QRect visible = visibleArea();
+    const QRect dirty = event->rect().translated(visible.topLeft());
+    painter.translate(-visible.topLeft());
+
+    const PdfPageLayout placed = layout();
+    const int first = pageMode() == PageMode::SinglePage ? pageNavigator()->currentPage() : 0;
+    bool firstPageDrawn = false;
+    QHash<int, QImage> inView;
+    for (int i = 0; i < placed.pages.size(); ++i) {
+        const QRect &rect = placed.pages[i];
+        if (!rect.intersects(visible))
+            continue;
+        const int page = first + i;
+        const QSize size = imageSize(rect);
+        const auto held = images_.constFind(page);
+        if (rect.intersects(dirty)) {
+            painter.fillRect(rect, Qt::white);
+            // An image of another size (the zoom or the width changed) stands in, scaled,
+            // until the one at the new size arrives.
+            if (held != images_.cend())
+                painter.drawImage(rect, *held);
+            if (page == 0 && held != images_.cend() && held->size() == size)
+                firstPageDrawn = true;
+        }
+        if (held == images_.cend() || held->size() != size)
+            request(page, size);
+        if (held != images_.cend())
+            inView.insert(page, *held);
+    }
+    // Pages scrolled out of view are let go at once, the rest a while after this paint.
+    images_.swap(inView);
+    if (!images_.isEmpty())
+        release_.start();
+
+    if (firstPageDrawn && !firstPagePainted_) {
         firstPagePainted_ = true;
         emit firstPagePainted();
     }
@@ -109,14 +224,10 @@ void PdfPageView::paintEvent(QPaintEvent *event)
 
 void PdfPageView::resizeEvent(QResizeEvent *event)
 {
-    // Also called for the viewport's own resizes.
+    // Also called for the viewport's own resizes. A fit mode lays the pages out anew for the
+    // new width, at new sizes.
     QPdfView::resizeEvent(event);
-    if (viewport()->size() == viewportSize_)
-        return;
-    viewportSize_ = viewport()->size();
-    // A fit mode lays the pages out anew for the new width, at new sizes.
-    if (zoomMode() != ZoomMode::Custom)
-        imagesDropped();
+    requestPagesInView();
 }
 
 void PdfPageView::showEvent(QShowEvent *event)

@@ -1,15 +1,31 @@
 #pragma once
 
+#include "PdfPageLayout.h"
+
+#include <QHash>
+#include <QImage>
 #include <QPdfView>
 #include <QSize>
+#include <QTimer>
 
-// QPdfView with Ctrl+wheel zoom and a signal once the first page's image is on the screen. The
-// images of the pages in view are asked for as soon as the view is shown and laid out, not at
+class QPdfPageRenderer;
+
+// QPdfView with Ctrl+wheel zoom and a signal once the first page's image is on the screen, which
+// paints its pages itself. QPdfView keeps the image of every page it has shown, up to twenty of
+// them (some 3 MB each for an A4 page 800 pixels wide), for as long as it lives; this view keeps
+// the images of the pages in view only, and only while they are in use: a second after the last
+// paint that drew them it lets them go, as the window holds what is on the screen. A scroll or a
+// zoom after that renders the pages in view again.
+//
+// The images of the pages in view are asked for as soon as the view is shown and laid out, not at
 // its first paint: a new window waits for the window manager before it is painted, and the pages
 // render meanwhile.
 class PdfPageView : public QPdfView {
     Q_OBJECT
 public:
+    // How long page images are kept after the last paint that drew them.
+    static constexpr int kKeepImagesMs = 1000;
+
     explicit PdfPageView(QWidget *parent = nullptr);
 
     // The zoom factor in use, also while a fit mode computes it.
@@ -21,9 +37,12 @@ public:
     // Arms firstPagePainted for the next document.
     void resetFirstPaint();
     // Asks the page renderer, from the event loop, for the images of the pages in view that the
-    // view has none of yet, at the size it will draw them; until the first page is painted, and
-    // only while the view is shown with a document.
+    // view has none of yet at the size it will draw them; only while the view is shown with a
+    // document.
     void requestPagesInView();
+
+    // The page images the view holds now.
+    int heldPageImages() const { return int(images_.size()); }
 
 signals:
     void firstPagePainted();
@@ -35,14 +54,29 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
-    // The view dropped the page images it had: the first page is not rendered any more.
-    void imagesDropped();
-    // What requestPagesInView does once the event loop gets to it.
-    void askForPagesInView();
+    struct Request {
+        QSize size;
+        quint64 id = 0;
+    };
 
-    bool firstPageRendered_ = false;
+    PdfPageLayout layout() const;
+    // The part of the document the viewport shows, in document coordinates.
+    QRect visibleArea() const;
+    // The size in device pixels an image of the page is drawn at.
+    QSize imageSize(const QRect &page) const;
+    void request(int page, QSize size);
+    void askForPagesInView();
+    void pageRendered(int page, const QImage &image, quint64 id);
+    // Another document: nothing held or asked for belongs to it.
+    void forgetPages();
+    void releaseImages();
+
+    QPdfPageRenderer *renderer_ = nullptr;
+    QHash<int, QImage> images_;
+    QHash<int, Request> requests_;
+    QTimer release_;
+    QMetaObject::Connection documentStatus_;
+    qreal pixelsPerPoint_ = 1.0;
     bool firstPagePainted_ = false;
-    bool requesting_ = false;
     bool requestQueued_ = false;
-    QSize viewportSize_;
 };

@@ -161,7 +161,7 @@ TEST_F(Viewer, PagesInViewRenderBeforeTheFirstPaintAtTheSizeTheyAreDrawn)
         // waits for the window manager.
         browser.setUpdatesEnabled(false);
         browser.Navigate(address(QString::fromLatin1(c.file)));
-        auto *renderer = view()->findChild<QPdfPageRenderer *>();
+        auto *renderer = view()->findChild<QPdfPageRenderer *>(QStringLiteral("pageRenderer"));
         ASSERT_NE(renderer, nullptr);
         QList<QSize> firstPage;
         QObject::connect(renderer, &QPdfPageRenderer::pageRendered, &scope, [&](int page, QSize size) {
@@ -185,6 +185,89 @@ TEST_F(Viewer, PagesInViewRenderBeforeTheFirstPaintAtTheSizeTheyAreDrawn)
         const QSize shown = view()->viewport()->size();
         EXPECT_EQ(TestPdf::darkBands(view()->viewport()->grab(QRect(0, 0, shown.width(), shown.height() / 2)).toImage()), 1);
     }
+}
+
+TEST_F(Viewer, PagesAreDrawnWhereAPlainQPdfViewDrawsThem)
+{
+    // Pages of three sizes, at every zoom mode, scrolled to the start, the middle and the end:
+    // the view that paints its pages itself shows the same pixels as QPdfView, and its scroll
+    // ranges (QPdfView's own) fit them.
+    TestPdf::writeMixed(path(QStringLiteral("mixed.pdf")), 4);
+    const struct {
+        const char *what;
+        QPdfView::ZoomMode mode;
+        qreal factor;
+    } cases[] = {
+        {"fit to width", QPdfView::ZoomMode::FitToWidth, 1.0},
+        {"smaller", QPdfView::ZoomMode::Custom, 0.6},
+        {"larger than the view", QPdfView::ZoomMode::Custom, 1.7},
+        {"whole page in view", QPdfView::ZoomMode::FitInView, 1.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QPdfDocument plainDocument, ownDocument;
+        ASSERT_EQ(plainDocument.load(path(QStringLiteral("mixed.pdf"))), QPdfDocument::Error::None);
+        ASSERT_EQ(ownDocument.load(path(QStringLiteral("mixed.pdf"))), QPdfDocument::Error::None);
+        QPdfView plain;
+        PdfPageView own;
+        for (QPdfView *v : {&plain, static_cast<QPdfView *>(&own)}) {
+            v->setPageMode(QPdfView::PageMode::MultiPage);
+            v->setZoomMode(c.mode);
+            v->setZoomFactor(c.factor);
+            v->resize(520, 430);
+            v->show();
+        }
+        plain.setDocument(&plainDocument);
+        own.setDocument(&ownDocument);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(own.verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
+        ASSERT_EQ(own.horizontalScrollBar()->maximum(), plain.horizontalScrollBar()->maximum());
+        ASSERT_GT(own.verticalScrollBar()->maximum(), 0);
+
+        for (const double at : {0.0, 0.5, 1.0}) {
+            for (QPdfView *v : {&plain, static_cast<QPdfView *>(&own)}) {
+                v->verticalScrollBar()->setValue(int(v->verticalScrollBar()->maximum() * at));
+                v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->maximum() / 2);
+            }
+            QImage plainShot, ownShot;
+            // Both render in threads of their own; a grab paints and asks for what is missing.
+            const bool same = waitFor([&] {
+                plainShot = plain.viewport()->grab().toImage();
+                ownShot = own.viewport()->grab().toImage();
+                return own.heldPageImages() > 0 && plainShot == ownShot;
+            });
+            EXPECT_TRUE(same) << "scrolled to " << at;
+        }
+    }
+}
+
+TEST_F(Viewer, KeepsTheImagesOfThePagesInViewOnlyAndOnlyWhileInUse)
+{
+    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 6);
+    showPainted(QStringLiteral("fa.pdf"));
+    EXPECT_EQ(view()->heldPageImages(), 1);
+
+    // Scrolling through the document, a page's top at the view's top: each page shows, and no
+    // more images are held than pages are in view (two at most, at this size).
+    QScrollBar *bar = view()->verticalScrollBar();
+    const QSize shown = view()->viewport()->size();
+    const int margins = 12, spacing = 3;
+    const int pageHeight = (bar->maximum() + shown.height() - margins - 5 * spacing) / 6;
+    auto upperHalfBands = [&] {
+        return TestPdf::darkBands(view()->viewport()->grab(QRect(0, 0, shown.width(), shown.height() / 2)).toImage());
+    };
+    for (int page = 1; page <= 5; ++page) {
+        bar->setValue((page - 1) * (pageHeight + spacing));
+        EXPECT_TRUE(waitFor([&] { return upperHalfBands() == page; })) << "page " << page;
+        EXPECT_LE(view()->heldPageImages(), 2) << "page " << page;
+    }
+
+    // A while after the last paint the view holds nothing; a scroll after that renders the pages
+    // in view again.
+    EXPECT_TRUE(waitFor([&] { return view()->heldPageImages() == 0; }, PdfPageView::kKeepImagesMs + 2000));
+    bar->setValue(2 * (pageHeight + spacing));
+    EXPECT_TRUE(waitFor([&] { return upperHalfBands() == 3; }));
+    EXPECT_GE(view()->heldPageImages(), 1);
 }
 
 TEST_F(Viewer, ZoomsByButtonWheelAndKeysAndFitsTheWidthAgain)

@@ -1,6 +1,7 @@
 #include "TestPdf.h"
 
 #include <QFile>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -20,6 +21,30 @@ void writeBars(const QString &path, int pages)
             writer.newPage();
         for (int bar = 0; bar < n; ++bar)
             painter.fillRect(QRect(40, 40 + bar * 60, page.width() - 80, 30), Qt::black);
+    }
+    painter.end();
+}
+
+void writeMixed(const QString &path, int pages)
+{
+    const QPageLayout layouts[] = {
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()),
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()),
+        QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF()),
+    };
+    QPdfWriter writer(path);
+    writer.setResolution(72);
+    writer.setPageLayout(layouts[0]);
+    QPainter painter(&writer);
+    for (int n = 1; n <= pages; ++n) {
+        if (n > 1) {
+            writer.setPageLayout(layouts[(n - 1) % 3]);
+            writer.newPage();
+        }
+        const QRect page = painter.viewport();
+        painter.fillRect(QRect(10, 10, 50, 25), Qt::darkBlue);
+        for (int bar = 0; bar < n; ++bar)
+            painter.fillRect(QRect(40, 40 + bar * 30, page.width() - 80, 15), Qt::black);
     }
     painter.end();
 }

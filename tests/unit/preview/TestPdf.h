@@ -10,6 +10,9 @@ namespace TestPdf {
 // A4 pages; page n (from 1) carries n thick black bars across its upper half, so a rendering
 // tells which page it is.
 void writeBars(const QString &path, int pages);
+// Pages of three sizes in turn (A4, A4 landscape, A5), each with its bars as above and a block in
+// its upper left corner, to `pages` pages.
+void writeMixed(const QString &path, int pages);
 // A well-formed PDF without a single page.
 QByteArray withoutPages();
 // Writes bytes to a file.

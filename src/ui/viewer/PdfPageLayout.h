@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+#include <QSizeF>
+
+// Where a PDF view puts its pages, in document coordinates: one below the other with a gap
+// between them, each centred in the wider of the widest page and the viewport, margins around
+// the lot. The page sizes follow the zoom mode: points at the screen's resolution times the zoom
+// factor, or fitted to the viewport's width, or fitted whole into the viewport. These are
+// QPdfView's rules, which its scroll ranges and page numbers follow; a view that paints its pages
+// itself must put them exactly there.
+struct PdfPageLayout {
+    enum class Zoom { Custom, FitToWidth, FitInView };
+
+    struct Input {
+        QList<QSizeF> pagePoints;   // each page's size in points
+        Zoom zoom = Zoom::FitToWidth;
+        qreal zoomFactor = 1.0;     // Custom only
+        qreal pixelsPerPoint = 1.0; // the screen's logical resolution / 72
+        QSize viewport;
+        QMargins margins;
+        int spacing = 0;
+    };
+
+    // One rectangle per page of the input, in its order.
+    QList<QRect> pages;
+    QSize documentSize;
+
+    static PdfPageLayout place(const Input &input);
+};
