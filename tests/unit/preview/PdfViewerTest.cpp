@@ -1,5 +1,6 @@
 // The viewer control on the offscreen platform: PDF files good and bad, zoom, page count,
 // printing, and letting go of a file when it navigates away.
+#include "EventWait.h"
 #include "TestPdf.h"
 #include "core/ErrorBox.h"
 #include "ui/PreviewAddress.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPdfDocument>
@@ -21,23 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
-#include <QThread>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 // Whether this process holds the file open.
 bool fileIsOpen(const QString &path)
