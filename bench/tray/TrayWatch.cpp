@@ -1,35 +1,18 @@
 #include "TrayWatch.h"
+#include "XcbDisplay.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <poll.h>
 
-namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> reply(T *r)
-{
-    return Reply<T>(r, &std::free);
-}
-
-} // namespace
-
 TrayWatch::TrayWatch()
 {
-    int screenNumber = 0;
-    c_ = xcb_connect(nullptr, &screenNumber);
+    c_ = xcbConnectDisplay(root_);
     if (xcb_connection_has_error(c_)) {
         error_ = "cannot open the X display";
         return;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c_));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&screens);
-    root_ = screens.data->root;
     netWmPid_ = atom("_NET_WM_PID");
 
     // New top-level windows, and their reparenting into the tray, are reported to the root.
@@ -49,13 +32,13 @@ TrayWatch::~TrayWatch()
 
 xcb_atom_t TrayWatch::atom(const char *name)
 {
-    auto r = reply(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr));
+    auto r = xcbReply(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(name), name), nullptr));
     return r ? r->atom : XCB_NONE;
 }
 
 bool TrayWatch::isPanel(xcb_window_t window)
 {
-    auto r = reply(xcb_get_property_reply(
+    auto r = xcbReply(xcb_get_property_reply(
         c_, xcb_get_property(c_, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr));
     if (!r)
         return false;
@@ -68,7 +51,7 @@ bool TrayWatch::isPanel(xcb_window_t window)
 // The panel is a top-level window or the child of a window manager's frame.
 xcb_window_t TrayWatch::findPanel(xcb_window_t window, int depth)
 {
-    auto tree = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+    auto tree = xcbReply(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
     if (!tree)
         return XCB_NONE;
     const xcb_window_t *children = xcb_query_tree_children(tree.get());
@@ -93,7 +76,7 @@ bool TrayWatch::insidePanel(xcb_window_t window)
             return true;
         if (window == root_)
             return false;
-        auto tree = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+        auto tree = xcbReply(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
         if (!tree)
             return false;
         window = tree->parent;
@@ -103,7 +86,7 @@ bool TrayWatch::insidePanel(xcb_window_t window)
 
 std::optional<unsigned> TrayWatch::windowPid(xcb_window_t window)
 {
-    auto r = reply(xcb_get_property_reply(
+    auto r = xcbReply(xcb_get_property_reply(
         c_, xcb_get_property(c_, 0, window, netWmPid_, XCB_ATOM_CARDINAL, 0, 1), nullptr));
     if (!r || r->format != 32 || xcb_get_property_value_length(r.get()) < 4)
         return std::nullopt;
@@ -124,7 +107,7 @@ void TrayWatch::adoptIcon(xcb_window_t window, Clock::time_point received)
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
     // The host may have mapped it before we listened: then the reparenting time stands.
-    auto attributes = reply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+    auto attributes = xcbReply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
     if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED)
         mappedAt_ = received;
 }

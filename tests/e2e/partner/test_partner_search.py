@@ -6,16 +6,15 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, os.path.join(HERE, '..', 'app'))
 from desktop import PROGRAM_DIR, MenuReader, pump, tray_icons, wait_until, windows_named, xdotool  # noqa: E402
 from gi.repository import Atspi  # noqa: E402
+from cardserver import CardServer  # noqa: E402
 from localdb import DIRECTORY_PASSWORD, LocalDb  # noqa: E402
 
 TITLE = 'PDF doklad - vyhledat partnera'
@@ -23,35 +22,6 @@ OWN_COMPANY = '27082440'            # Firma A of the seed data
 NOVOTNY = ('NOVOTNÝ, Hlavní 3, 60200, Brno', '25596641')
 NARROWED = ['Novák s.r.o., Dlouhá 5, 11000, Praha 1', NOVOTNY[0],
             'Šťastný a syn, Nová 12, 37001, České Budějovice']
-
-
-class CardServer:
-    """Stands in for the vendor's web scripts on 127.0.0.1 and records the paths asked for."""
-
-    def __init__(self):
-        paths = self.paths = []
-
-        class Handler(BaseHTTPRequestHandler):
-            def do_GET(self):
-                paths.append(self.path)
-                body = b'<!doctype html><html><head><meta charset="utf-8"><title>karta</title></head>' \
-                       b'<body><h1>Karta firmy</h1></body></html>'
-                self.send_response(200)
-                self.send_header('Content-Type', 'text/html; charset=utf-8')
-                self.send_header('Content-Length', str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.server = ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-        self.port = self.server.server_address[1]
-        threading.Thread(target=self.server.serve_forever, daemon=True).start()
-
-    def stop(self):
-        self.server.shutdown()
-        self.server.server_close()
 
 
 class Program:

@@ -1,59 +1,18 @@
 """What the preview tests need around the program: a seeded local MariaDB, a card page server on
 loopback, a PDF application registered for the desktop, screenshots and memory figures."""
-import http.server
 import os
 import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'e2e', 'app'))
 from desktop import PROGRAM_DIR, ProgramFolder  # noqa: E402
 from localdb import COMPANY_A, LocalDbTestCase  # noqa: E402,F401 (the tests take them from here)
-
-
-
-CARD_PAGE = b"""<!DOCTYPE html><html><head><meta charset="utf-8"><title>karta</title></head>
-<body style="margin:0;background:#1f7a3a"><h1 style="color:#fff;font-size:48px">Karta firmy</h1></body></html>"""
-CARD_COLOUR = (0x1f, 0x7a, 0x3a)
-
-
-class CardServer:
-    """The vendor's web scripts on 127.0.0.1: records every request path, answers with a green
-    page."""
-
-    def __init__(self):
-        self.paths = []
-        server = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def do_GET(self):  # noqa: N802 (the library's name)
-                server.paths.append(self.path)
-                body = CARD_PAGE if self.path.startswith('/karta_firma.php') else b''
-                self.send_response(200 if body else 404)
-                self.send_header('Content-Type', 'text/html; charset=utf-8')
-                self.send_header('Content-Length', str(len(body)))
-                self.end_headers()
-                self.wfile.write(body)
-
-            def log_message(self, *args):
-                pass
-
-        self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
-        self.base = f'http://127.0.0.1:{self.httpd.server_address[1]}'
-        self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
-        self.thread.start()
-
-    def card_paths(self):
-        return [p for p in self.paths if p.startswith('/karta_firma.php')]
-
-    def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+from cardserver import CARD_COLOUR, CardServer  # noqa: E402,F401 (the tests take them from here)
 
 
 class PdfApplication:

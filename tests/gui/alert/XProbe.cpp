@@ -1,4 +1,5 @@
 #include "XProbe.h"
+#include "XcbDisplay.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,29 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
-namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> reply(T *r)
-{
-    return Reply<T>(r, &std::free);
-}
-
-} // namespace
-
 XProbe::XProbe()
 {
-    int screen = 0;
-    c_ = xcb_connect(nullptr, &screen);
-    if (xcb_connection_has_error(c_))
+    c_ = xcbConnectDisplay(root_);
+    if (xcb_connection_has_error(c_)) {
+        xcb_disconnect(c_);
         throw std::runtime_error("no X display");
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
-    for (int i = 0; i < screen; ++i)
-        xcb_screen_next(&it);
-    root_ = it.data->root;
+    }
 }
 
 XProbe::~XProbe()
@@ -38,13 +23,13 @@ XProbe::~XProbe()
 
 xcb_atom_t XProbe::atom(const char *name) const
 {
-    auto r = reply(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(strlen(name)), name), nullptr));
+    auto r = xcbReply(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(strlen(name)), name), nullptr));
     return r ? r->atom : XCB_NONE;
 }
 
 std::vector<std::uint32_t> XProbe::values(xcb_window_t window, const char *property) const
 {
-    auto r = reply(xcb_get_property_reply(
+    auto r = xcbReply(xcb_get_property_reply(
         c_, xcb_get_property(c_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
     if (!r || r->format != 32)
         return {};
@@ -56,7 +41,7 @@ QStringList XProbe::atomNames(xcb_window_t window, const char *property) const
 {
     QStringList names;
     for (std::uint32_t a : values(window, property)) {
-        auto r = reply(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr));
+        auto r = xcbReply(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr));
         if (r)
             names << QString::fromLatin1(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get()));
     }
@@ -77,7 +62,7 @@ xcb_window_t XProbe::activeWindow() const
 
 xcb_window_t XProbe::inputFocus() const
 {
-    auto r = reply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    auto r = xcbReply(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     return r ? r->focus : XCB_NONE;
 }
 
@@ -91,8 +76,8 @@ QRect XProbe::workArea() const
 
 QRect XProbe::geometry(xcb_window_t window) const
 {
-    auto g = reply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
-    auto t = reply(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
+    auto g = xcbReply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+    auto t = xcbReply(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
     if (!g || !t)
         return {};
     return QRect(t->dst_x, t->dst_y, g->width, g->height);
@@ -100,14 +85,14 @@ QRect XProbe::geometry(xcb_window_t window) const
 
 bool XProbe::viewable(xcb_window_t window) const
 {
-    auto r = reply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+    auto r = xcbReply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
     return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 xcb_window_t XProbe::frameOf(xcb_window_t window) const
 {
     for (;;) {
-        auto r = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+        auto r = xcbReply(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
         if (!r || r->parent == XCB_NONE)
             return XCB_NONE;
         if (r->parent == root_)
@@ -124,12 +109,12 @@ std::vector<xcb_window_t> XProbe::stacking() const
 
 QString XProbe::title(xcb_window_t window) const
 {
-    auto r = reply(xcb_get_property_reply(
+    auto r = xcbReply(xcb_get_property_reply(
         c_, xcb_get_property(c_, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024), nullptr));
     if (r && xcb_get_property_value_length(r.get()) > 0)
         return QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(r.get())),
                                  xcb_get_property_value_length(r.get()));
-    r = reply(xcb_get_property_reply(
+    r = xcbReply(xcb_get_property_reply(
         c_, xcb_get_property(c_, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
     if (!r)
         return {};
@@ -145,7 +130,7 @@ std::vector<xcb_window_t> XProbe::viewableNamed(const QString &wanted) const
     while (!todo.empty()) {
         const auto [w, depth] = todo.back();
         todo.pop_back();
-        auto r = reply(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
+        auto r = xcbReply(xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr));
         if (!r)
             continue;
         const xcb_window_t *children = xcb_query_tree_children(r.get());
@@ -163,6 +148,6 @@ std::vector<xcb_window_t> XProbe::viewableNamed(const QString &wanted) const
 
 bool XProbe::compositorRunning() const
 {
-    auto r = reply(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr));
+    auto r = xcbReply(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr));
     return r && r->owner != XCB_NONE;
 }
