@@ -106,6 +106,19 @@ QRect PdfPageView::visibleArea() const
     return QRect(QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()), viewport()->size());
 }
 
+QList<std::pair<int, QRect>> PdfPageView::pagesInView() const
+{
+    const PdfPageLayout placed = layout();
+    const QRect visible = visibleArea();
+    // In single-page mode the layout holds the current page alone.
+    const int first = pageMode() == PageMode::SinglePage ? pageNavigator()->currentPage() : 0;
+    QList<std::pair<int, QRect>> pages;
+    for (int i = 0; i < placed.pages.size(); ++i)
+        if (placed.pages[i].intersects(visible))
+            pages.append({first + i, placed.pages[i]});
+    return pages;
+}
+
 QSize PdfPageView::imageSize(const QRect &page) const
 {
     return page.size() * devicePixelRatioF();
@@ -138,14 +151,10 @@ void PdfPageView::askForPagesInView()
 {
     if (!isVisible())
         return;
-    const PdfPageLayout placed = layout();
-    const QRect visible = visibleArea();
-    const int first = pageMode() == PageMode::SinglePage ? pageNavigator()->currentPage() : 0;
-    for (int i = 0; i < placed.pages.size(); ++i) {
-        const QRect &page = placed.pages[i];
-        const auto held = images_.constFind(first + i);
-        if (page.intersects(visible) && (held == images_.cend() || held->size() != imageSize(page)))
-            request(first + i, imageSize(page));
+    for (const auto &[page, rect] : pagesInView()) {
+        const auto held = images_.constFind(page);
+        if (held == images_.cend() || held->size() != imageSize(rect))
+            request(page, imageSize(rect));
     }
 }
 
@@ -186,15 +195,9 @@ void PdfPageView::paintEvent(QPaintEvent *event)
     const QRect dirty = event->rect().translated(visible.topLeft());
     painter.translate(-visible.topLeft());
 
-    const PdfPageLayout placed = layout();
-    const int first = pageMode() == PageMode::SinglePage ? pageNavigator()->currentPage() : 0;
     bool firstPageDrawn = false;
     QHash<int, QImage> inView;
-    for (int i = 0; i < placed.pages.size(); ++i) {
-        const QRect &rect = placed.pages[i];
-        if (!rect.intersects(visible))
-            continue;
-        const int page = first + i;
+    for (const auto &[page, rect] : pagesInView()) {
         const QSize size = imageSize(rect);
         const auto held = images_.constFind(page);
         if (rect.intersects(dirty)) {

@@ -7,6 +7,7 @@
 #include <QPdfView>
 #include <QSize>
 #include <QTimer>
+#include <utility>
 
 class QPdfPageRenderer;
 
@@ -62,6 +63,8 @@ private:
     PdfPageLayout layout() const;
     // The part of the document the viewport shows, in document coordinates.
     QRect visibleArea() const;
+    // The pages that part shows, each with its place in document coordinates.
+    QList<std::pair<int, QRect>> pagesInView() const;
     // The size in device pixels an image of the page is drawn at.
     QSize imageSize(const QRect &page) const;
     void request(int page, QSize size);
