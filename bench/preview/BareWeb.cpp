@@ -35,9 +35,9 @@ int main(int argc, char **argv)
     for (const QString &address : args.mid(4)) {
         // The first load starts at once: the parent also times it from this process's start.
         if (!first) {
-            if (!runEventsUntil([&] { return !probe.showsColour(); }, 5000))
+            if (!waitFor([&] { return !probe.showsColour(); }, 5000))
                 return 1;
-            runEventsUntil([] { return false; }, 300);
+            settle(300);
         }
         first = false;
         QElapsedTimer timer;

@@ -49,7 +49,7 @@ ChildResult runChild(const QStringList &command, int timeoutMs)
     if (!child.waitForStarted())
         return result;
     // The server answers from this process's event loop while the child loads.
-    runEventsUntil([&] { return child.state() == QProcess::NotRunning; }, timeoutMs);
+    waitFor([&] { return child.state() == QProcess::NotRunning; }, timeoutMs);
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished();
@@ -98,9 +98,9 @@ int cardChild(const BenchOptions &options, const QString &scripts, const QString
         // The last card goes first (an accepted number with its switch off only closes the
         // preview), and off the screen, so that it is not taken for the next one.
         form.Zpracuj(QStringLiteral("87654321"));
-        if (!runEventsUntil([&] { return !probe.showsColour(); }, 5000))
+        if (!waitFor([&] { return !probe.showsColour(); }, 5000))
             return 1;
-        runEventsUntil([] { return false; }, 300);
+        settle(300);
         QElapsedTimer timer;
         timer.start();
         form.Zpracuj(number);

@@ -87,10 +87,10 @@ bool pdfFigure(const BenchOptions &options)
     bool failed = false;
 
     auto measureProgram = [&](Samples *into) {
-        runEventsUntil([] { return false; }, 150);   // each copy finds the program idle
+        settle(150);   // each copy finds the program idle
         watch.paintedAt.reset();
         owner.writeLine(invoice);
-        const bool painted = runEventsUntil([&] { return watch.paintedAt.has_value(); }, 5000);
+        const bool painted = waitFor([&] { return watch.paintedAt.has_value(); }, 5000);
         const std::optional<std::string> claimed = owner.readLine(1000);
         if (!painted || !claimed) {
             std::fprintf(stderr, "pdf figure: no page painted (%s)\n", errors.join(QStringLiteral("; ")).toUtf8().constData());
@@ -103,7 +103,7 @@ bool pdfFigure(const BenchOptions &options)
         }
     };
     auto measureBaseline = [&](Samples *into) {
-        runEventsUntil([] { return false; }, 150);
+        settle(150);
         std::optional<Clock::time_point> paintedAt;
         const Clock::time_point began = Clock::now();
         const std::string error = bareInvoiceLookup(options.logon, options.company.toStdString(), invoice, bareFile);
@@ -118,7 +118,7 @@ bool pdfFigure(const BenchOptions &options)
         view->setGeometry(place.adjusted(3, 44, -3, -3));
         const Clock::time_point shownAt = Clock::now();
         view->show();
-        const bool painted = runEventsUntil([&] { return paintedAt.has_value(); }, 5000);
+        const bool painted = waitFor([&] { return paintedAt.has_value(); }, 5000);
         delete view;
         if (!painted) {
             failed = true;
@@ -148,7 +148,7 @@ bool pdfFigure(const BenchOptions &options)
     // switch is off only closes it), apart.
     for (int i = 0; i < options.rounds && !failed; ++i) {
         measureProgram(nullptr);
-        runEventsUntil([] { return false; }, 150);
+        settle(150);
         const Clock::time_point began = Clock::now();
         form.Zpracuj(QStringLiteral("87654321"));
         closing.add(between(began, Clock::now()));

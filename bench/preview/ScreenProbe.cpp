@@ -1,13 +1,9 @@
 #include "ScreenProbe.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <cstdlib>
 
 bool ScreenProbe::showsColour() const
@@ -30,18 +26,5 @@ bool ScreenProbe::showsColour() const
 
 bool ScreenProbe::waitForColour(int timeoutMs) const
 {
-    return runEventsUntil([this] { return showsColour(); }, timeoutMs);
-}
-
-bool runEventsUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(2000);
-    }
-    return true;
+    return waitFor([this] { return showsColour(); }, timeoutMs);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+// The event-processing waits of the tests (waitFor, settle), which the figures use too.
+#include "EventWait.h"
+
 #include <QColor>
 #include <QRect>
-#include <functional>
 
 // Watches a part of the screen, as the X server has it, until most of it shows a colour: the
 // moment a page is painted for the user. Used alike by the program's and the baseline's runs.
@@ -18,6 +20,3 @@ private:
     QRect area_;
     QColor colour_;
 };
-
-// Runs the event loop until done() holds or timeoutMs pass; whether it held.
-bool runEventsUntil(const std::function<bool()> &done, int timeoutMs);
