@@ -13,7 +13,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, os.path.join(HERE, '..', 'app'))
 from desktop import PROGRAM_DIR, MenuReader, pump, tray_icons, wait_until, windows_named, xdotool  # noqa: E402
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 from cardserver import CardServer  # noqa: E402
 from localdb import DIRECTORY_PASSWORD, LocalDb  # noqa: E402
 
@@ -67,9 +67,22 @@ def find(node, role, depth=0):
 
 
 def rows(table):
-    """The texts of the list's rows, top to bottom."""
-    count = Atspi.Table.get_n_rows(table)
-    return [Atspi.Table.get_accessible_at(table, r, 0).get_name() for r in range(count)]
+    """The texts of the list's rows, top to bottom.
+
+    The list may be refilled between the questions asked over the bus (the count, then each
+    cell); a read that met a cell already gone is read again once the list holds still."""
+    for _ in range(20):
+        try:
+            count = Atspi.Table.get_n_rows(table)
+            cells = [Atspi.Table.get_accessible_at(table, r, 0) for r in range(count)]
+            if None not in cells:
+                names = [cell.get_name() for cell in cells]
+                if Atspi.Table.get_n_rows(table) == count:
+                    return names
+        except GLib.Error:  # a cell that went away between two questions
+            pass
+        pump(0.05)
+    raise AssertionError('the list kept changing while it was read')
 
 
 def root_property(window, name):
