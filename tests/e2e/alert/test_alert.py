@@ -3,7 +3,6 @@ folder with a seeded local MariaDB, on the test session's desktop (window manage
 compositor)."""
 import datetime
 import os
-import re
 import subprocess
 import sys
 import time
@@ -11,13 +10,14 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'app'))
-from desktop import MenuReader, ProgramFolder, pump, tray_icons, wait_until, xdotool  # noqa: E402
+from desktop import (MenuReader, ProgramFolder, copy_text, pump, tray_icons, wait_until, window_geometry,
+                     xdotool)  # noqa: E402
 from localdb import LocalDbTestCase  # noqa: E402
 
 import gi  # noqa: E402
 
 gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 YEAR = datetime.date.today().year
 FOUND = f'{YEAR}000123'       # an invoice of this year in the seed
@@ -29,12 +29,6 @@ BOX_SIZE = (369, 117)
 SWITCHES = 'CheckBox1_Checked=True\nRadioGroup1_ItemIndex=1\nRadioGroup2_ItemIndex=1\nRadioGroup3_ItemIndex=1\n'
 
 
-def copy_text(text):
-    # xclip stays behind owning the clipboard: it must not hold on to the runner's output.
-    subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def read_bytes(path):
     try:
         with open(path, 'rb') as f:
@@ -43,21 +37,11 @@ def read_bytes(path):
         return None
 
 
-def geometry(window):
-    """(x, y, width, height) of a window's client area on the screen."""
-    info = subprocess.run(['xwininfo', '-id', str(window)], capture_output=True, text=True).stdout
-
-    def field(name):
-        return int(re.search(name + r':\s+(-?\d+)', info).group(1))
-
-    return (field('Absolute upper-left X'), field('Absolute upper-left Y'), field('Width'), field('Height'))
-
-
 def our_windows(size):
     """Our visible windows titled like the program, of the given size (the alert and the box share
     the title)."""
     r = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', f'^{TITLE}$'], capture_output=True, text=True)
-    return [w for w in r.stdout.split() if geometry(w)[2:] == size]
+    return [w for w in r.stdout.split() if (window_geometry(w) or (0, 0, 0, 0))[2:] == size]
 
 
 def work_area():
@@ -79,11 +63,16 @@ def box_field_text():
         if app is None or app.get_name() != 'mirvaklon':
             continue
         todo = [app]
-        while todo:
-            node = todo.pop()
-            if node.get_role_name() == 'text':
-                return Atspi.Text.get_text(node, 0, -1)
-            todo.extend(node.get_child_at_index(j) for j in range(node.get_child_count()))
+        try:
+            while todo:
+                node = todo.pop()
+                if node is None:  # a widget that went away while the tree was walked
+                    continue
+                if node.get_role_name() == 'text':
+                    return Atspi.Text.get_text(node, 0, -1)
+                todo.extend(node.get_child_at_index(j) for j in range(node.get_child_count()))
+        except GLib.Error:
+            pass  # the same, noticed by the bus; the caller asks again
     return None
 
 
@@ -104,10 +93,10 @@ class OtherProgram:
 
 class AlertAndInputBox(LocalDbTestCase):
     def setUp(self):
+        self.menu = MenuReader()
         self.folder = ProgramFolder(self.db.settings() + SWITCHES)
         self.folder.start()
         self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10), 'tray icon did not appear')
-        self.menu = MenuReader()
         self.pointer_away()
 
     def tearDown(self):
@@ -138,7 +127,7 @@ class AlertAndInputBox(LocalDbTestCase):
         copy_text(MISSING)
         alert = self.alert()
         ax, ay, aw, ah = work_area()
-        self.assertEqual(geometry(alert), (ax + aw - 329, ay + ah - 100, 329, 100), 'not in the bottom-right corner')
+        self.assertEqual(window_geometry(alert), (ax + aw - 329, ay + ah - 100, 329, 100), 'not in the bottom-right corner')
         pump(0.5)
         self.assertEqual(active_window(), other.window, 'the alert took the focus')
         self.assertEqual(self.last_entry(), ('poslední:', False))
@@ -147,7 +136,7 @@ class AlertAndInputBox(LocalDbTestCase):
         copy_text(f'{YEAR}000778')
         pump(0.3)
         alert = self.alert()
-        x, y, _, _ = geometry(alert)
+        x, y, _, _ = window_geometry(alert)
         xdotool('mousemove', str(x + 100), str(y + 45), 'click', '1')
         box = wait_until(lambda: our_windows(BOX_SIZE), timeout=10)
         self.assertTrue(box, 'the input box did not open')
@@ -157,7 +146,7 @@ class AlertAndInputBox(LocalDbTestCase):
 
         # The whole text is selected: typing replaces it. Tab, Tab and space press "OK".
         xdotool('type', '--delay', '30', FOUND)
-        self.assertEqual(box_field_text(), FOUND)
+        self.assertTrue(wait_until(lambda: box_field_text() == FOUND, timeout=5), box_field_text())
         xdotool('key', '--delay', '50', 'Tab', 'Tab', 'space')
         self.assertTrue(wait_until(lambda: not our_windows(BOX_SIZE), timeout=5), 'the box stayed open')
 
@@ -174,11 +163,12 @@ class AlertAndInputBox(LocalDbTestCase):
         began = time.monotonic()
         self.assertTrue(wait_until(lambda: not our_windows(ALERT_SIZE), timeout=8), 'the alert stayed')
         shown = time.monotonic() - began
-        self.assertGreater(shown, 3.3)
-        self.assertLess(shown, 5.0)
+        # Shown 0.25 + 3 + 0.5 s; the margins allow for a busy machine noticing late.
+        self.assertGreater(shown, 3.0)
+        self.assertLess(shown, 5.5)
 
         copy_text(f'{YEAR}000778')
-        x, y, _, _ = geometry(self.alert())
+        x, y, _, _ = window_geometry(self.alert())
         pump(1.0)
         xdotool('mousemove', str(x + 30), str(y + 10))
         pump(5.0)

@@ -47,6 +47,17 @@ def windows_named(name):
     return [w for w in r.stdout.split()]
 
 
+def window_geometry(window):
+    """(x, y, width, height) of a window's client area on the screen, or None once it is gone
+    (a window may close between the search that found it and this question)."""
+    r = subprocess.run(['xwininfo', '-id', str(window)], capture_output=True, text=True)
+    values = dict(line.strip().partition(':')[::2] for line in r.stdout.splitlines())
+    try:
+        return tuple(int(values[key]) for key in ('Absolute upper-left X', 'Absolute upper-left Y', 'Width', 'Height'))
+    except (KeyError, ValueError):
+        return None
+
+
 # xclip stays in the background as the clipboard's owner: it must not hold the runner's output open.
 def copy_text(text):
     subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True,
@@ -124,7 +135,10 @@ def tray_icons():
 
 class MenuReader:
     """Reads a pop-up menu through the accessibility bus: the item that gets the focus leads to
-    its menu, whose items give their captions and enabled states."""
+    its menu, whose items give their captions and enabled states.
+
+    Make it before the program starts: a program learns the events its readers listen to when it
+    joins the bus, and may miss the notice of a listener that comes while it is still starting."""
 
     def __init__(self):
         self.focused = []
@@ -139,12 +153,19 @@ class MenuReader:
             pass  # an object that went away meanwhile
 
     def open_tray_menu(self, icon):
+        """Opens the menu with a right click and gives its first item the focus with Down.
+
+        A busy machine may show the menu later than the key arrives; such a key goes to the window
+        that has the focus, and Down is pressed again until an item of the menu takes it."""
         x, y, w, h = icon
         self.focused.clear()
         xdotool('mousemove', str(x + w // 2), str(y + h // 2), 'click', '3')
         pump(0.3)
-        xdotool('key', 'Down')
-        return wait_until(lambda: self.focused, timeout=5)
+        for _ in range(6):
+            xdotool('key', 'Down')
+            if wait_until(lambda: self.focused, timeout=1.5):
+                break
+        return self.focused
 
     def items(self):
         """[(caption, enabled)] of the open menu, top to bottom, separators left out."""

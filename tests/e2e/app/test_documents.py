@@ -24,10 +24,10 @@ SWITCHES = 'CheckBox1_Checked=True\nCheckBox3_Checked=True\nCheckBox5_Checked=Tr
 
 class Documents(LocalDbTestCase):
     def setUp(self):
+        self.menu = MenuReader()
         self.folder = ProgramFolder(self.db.settings() + SWITCHES)
         self.folder.start()
         self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10))
-        self.menu = MenuReader()
 
     def tearDown(self):
         self.folder.stop()

@@ -12,7 +12,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, os.path.join(HERE, '..', 'app'))
-from desktop import PROGRAM_DIR, MenuReader, pump, tray_icons, wait_until, windows_named, xdotool  # noqa: E402
+from desktop import (PROGRAM_DIR, MenuReader, pump, tray_icons, wait_until, window_geometry, windows_named,
+                     xdotool)  # noqa: E402
 from gi.repository import Atspi, GLib  # noqa: E402
 from cardserver import CardServer  # noqa: E402
 from localdb import DIRECTORY_PASSWORD, LocalDb  # noqa: E402
@@ -91,17 +92,6 @@ def root_property(window, name):
     return [int(v) for v in out.split('=')[-1].replace(',', ' ').split()] if '=' in out else []
 
 
-def geometry(window):
-    """The client area's place on the screen and its size (xwininfo counts the frame right)."""
-    out = subprocess.run(['xwininfo', '-id', window], capture_output=True, text=True).stdout
-    values = {}
-    for line in out.splitlines():
-        key, _, value = line.strip().partition(':')
-        values[key] = value.strip()
-    return (int(values['Absolute upper-left X']), int(values['Absolute upper-left Y']), int(values['Width']),
-            int(values['Height']))
-
-
 class PartnerSearch(unittest.TestCase):
     def setUp(self):
         self.db = LocalDb()
@@ -112,6 +102,7 @@ class PartnerSearch(unittest.TestCase):
                f'[http]\nSkripty=http://127.0.0.1:{self.web.port}/tarvel\n'
                f'[TForm4]\nEdit1_Text={OWN_COMPANY}\nCheckBox2_Checked=True\nRadioGroup2_ItemIndex=1\n'
                f'RadioGroup3_ItemIndex=1\n')
+        self.menu = MenuReader()
         self.program = Program(ini)
         # After the program ends, the tray host lets go of its icon before the next test starts.
         self.addCleanup(lambda: wait_until(lambda: not tray_icons(), timeout=5))
@@ -119,7 +110,6 @@ class PartnerSearch(unittest.TestCase):
         icons = wait_until(lambda: tray_icons(), timeout=10)
         self.assertEqual(len(icons), 1, 'tray icon did not appear')
         self.icon = icons[0]
-        self.menu = MenuReader()
 
     def open_from_tray_menu(self):
         self.assertTrue(self.menu.open_tray_menu(self.icon), 'the tray menu did not open')
@@ -150,7 +140,7 @@ class PartnerSearch(unittest.TestCase):
         area_x, area_y, area_w, area_h = root_property(None, '_NET_WORKAREA')[:4]
         left, right, top, bottom = wait_until(lambda: root_property(window, '_NET_FRAME_EXTENTS'), timeout=3)
         pump(0.3)
-        x, y, w, h = geometry(window)
+        x, y, w, h = window_geometry(window)
         self.assertEqual((w, h), (557, 331))
         outer_centre = (x - left + (w + left + right) / 2, y - top + (h + top + bottom) / 2)
         area_centre = (area_x + area_w / 2, area_y + area_h / 2)

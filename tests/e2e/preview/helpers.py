@@ -10,7 +10,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'tests', 'e2e', 'app'))
-from desktop import PROGRAM_DIR, ProgramFolder  # noqa: E402
+from desktop import PROGRAM_DIR, ProgramFolder, copy_text, window_geometry  # noqa: E402,F401 (the tests take them from here)
 from localdb import COMPANY_A, LocalDbTestCase  # noqa: E402,F401 (the tests take them from here)
 from cardserver import CARD_COLOUR, CardServer  # noqa: E402,F401 (the tests take them from here)
 
@@ -67,16 +67,6 @@ def start(folder, extra_env=None):
     return folder.process
 
 
-def window_geometry(window):
-    """(x, y, width, height) of a window on the screen."""
-    info = subprocess.run(['xwininfo', '-id', window], capture_output=True, text=True).stdout
-
-    def field(name):
-        return int(re.search(name + r':\s+(-?\d+)', info).group(1))
-
-    return (field('Absolute upper-left X'), field('Absolute upper-left Y'), field('Width'), field('Height'))
-
-
 def screen_size():
     info = subprocess.run(['xwininfo', '-root'], capture_output=True, text=True).stdout
     return int(re.search(r'Width:\s+(\d+)', info).group(1)), int(re.search(r'Height:\s+(\d+)', info).group(1))
@@ -103,13 +93,6 @@ def is_white(p):
 
 def near(colour, tolerance=24):
     return lambda p: all(abs(a - b) <= tolerance for a, b in zip(p, colour))
-
-
-def copy_text(text):
-    """Copies text as another program does. xclip stays in the background owning the clipboard:
-    it must not hold on to the test runner's output, or the runner waits for it."""
-    subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=text.encode(), check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def vm_rss_kib(pid):

@@ -41,6 +41,7 @@ class Preview(LocalDbTestCase):
     def started(self, ini, env=None):
         f = program_folder(ini)
         self.folders.append(f)
+        self.menu = MenuReader()
         start(f, env)
         self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10), 'tray icon did not appear')
         pump(0.3)
@@ -82,17 +83,17 @@ class Preview(LocalDbTestCase):
         self.assertEqual(windows_named('Form3'), [])
 
         # The short description goes the same way; in display mode 1 it opens in the window.
-        menu = MenuReader()
-        self.choose_help(menu)
+        self.choose_help()
         self.assertTrue(wait_until(lambda: len(app.opened()) == 2, timeout=10), app.opened())
         self.assertEqual(app.opened()[1], os.path.join(f.path, 'mirvaklon.pdf'))
         with open(f.ini, 'w', encoding='utf-8') as ini:
             ini.write(settings(self.db, display_mode=1))
-        self.choose_help(menu)
+        self.choose_help()
         self.preview_window()
         self.assertEqual(len(app.opened()), 2)
 
-    def choose(self, menu, caption):
+    def choose(self, caption):
+        menu = self.menu
         self.assertTrue(menu.open_tray_menu(tray_icons()[0]), 'the tray menu did not open')
         for _ in range(8):
             if menu.focused[-1].get_name() == caption:
@@ -102,8 +103,8 @@ class Preview(LocalDbTestCase):
         self.assertEqual(menu.focused[-1].get_name(), caption)
         xdotool('key', 'Return')
 
-    def choose_help(self, menu):
-        self.choose(menu, 'stručný popis')
+    def choose_help(self):
+        self.choose('stručný popis')
 
     def test_a_company_number_shows_its_card_page_from_the_scripts(self):
         server = CardServer()
@@ -121,7 +122,7 @@ class Preview(LocalDbTestCase):
                         'the card page did not appear')
 
         # The program ends cleanly with the card still shown.
-        self.choose(MenuReader(), 'ukončit aplikaci')
+        self.choose('ukončit aplikaci')
         self.assertTrue(wait_until(lambda: f.process.poll() is not None, timeout=15), 'the program did not end')
         self.assertEqual(f.process.returncode, 0)
 
