@@ -10,8 +10,8 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'app'))
-from desktop import (MenuReader, ProgramFolder, copy_text, pump, tray_icons, wait_until, window_geometry,
-                     xdotool)  # noqa: E402
+from desktop import (MenuReader, ProgramFolder, copy_text, pump, tray_icons, wait_until,  # noqa: E402
+                     window_geometry, xdotool)
 from localdb import LocalDbTestCase  # noqa: E402
 
 import gi  # noqa: E402

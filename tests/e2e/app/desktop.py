@@ -167,6 +167,19 @@ class MenuReader:
                 break
         return self.focused
 
+    def choose(self, icon, caption):
+        """Opens the menu and chooses the item with the caption by the keyboard; False when the
+        menu did not open or the item was not reached."""
+        if not self.open_tray_menu(icon):
+            return False
+        for _ in range(8):
+            if self.focused[-1].get_name() == caption:
+                xdotool('key', 'Return')
+                return True
+            xdotool('key', 'Down')
+            pump(0.2)
+        return False
+
     def items(self):
         """[(caption, enabled)] of the open menu, top to bottom, separators left out."""
         menu = self.focused[-1].get_parent()

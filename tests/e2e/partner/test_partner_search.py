@@ -12,8 +12,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
 sys.path.insert(0, os.path.join(HERE, '..', 'app'))
-from desktop import (PROGRAM_DIR, MenuReader, pump, tray_icons, wait_until, window_geometry, windows_named,
-                     xdotool)  # noqa: E402
+from desktop import (PROGRAM_DIR, MenuReader, pump, tray_icons, wait_until, window_geometry,  # noqa: E402
+                     windows_named, xdotool)
 from gi.repository import Atspi, GLib  # noqa: E402
 from cardserver import CardServer  # noqa: E402
 from localdb import DIRECTORY_PASSWORD, LocalDb  # noqa: E402
@@ -112,14 +112,7 @@ class PartnerSearch(unittest.TestCase):
         self.icon = icons[0]
 
     def open_from_tray_menu(self):
-        self.assertTrue(self.menu.open_tray_menu(self.icon), 'the tray menu did not open')
-        for _ in range(8):
-            if self.menu.focused and self.menu.focused[-1].get_name() == 'vyhledat firmu':
-                break
-            xdotool('key', 'Down')
-            pump(0.15)
-        self.assertEqual(self.menu.focused[-1].get_name(), 'vyhledat firmu')
-        xdotool('key', 'Return')
+        self.assertTrue(self.menu.choose(self.icon, 'vyhledat firmu'), 'the menu item was not chosen')
         found = wait_until(lambda: windows_named(TITLE), timeout=10)
         self.assertTrue(found, 'the partner search did not open')
         return found[0]

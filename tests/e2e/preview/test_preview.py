@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from helpers import (CARD_COLOUR, COMPANY_A, CardServer, LocalDbTestCase, PdfApplication, copy_text,  # noqa: E402
                      is_dark, is_white, near, program_folder, screen_size, screenshot, share, start,
                      vm_rss_kib, window_geometry)
-from desktop import MenuReader, pump, tray_icons, wait_until, windows_named, xdotool  # noqa: E402
+from desktop import MenuReader, pump, tray_icons, wait_until, windows_named  # noqa: E402
 
 YEAR = datetime.date.today().year
 INVOICE = f'{YEAR}000123'
@@ -93,15 +93,7 @@ class Preview(LocalDbTestCase):
         self.assertEqual(len(app.opened()), 2)
 
     def choose(self, caption):
-        menu = self.menu
-        self.assertTrue(menu.open_tray_menu(tray_icons()[0]), 'the tray menu did not open')
-        for _ in range(8):
-            if menu.focused[-1].get_name() == caption:
-                break
-            xdotool('key', 'Down')
-            pump(0.2)
-        self.assertEqual(menu.focused[-1].get_name(), caption)
-        xdotool('key', 'Return')
+        self.assertTrue(self.menu.choose(tray_icons()[0], caption), f'"{caption}" was not chosen')
 
     def choose_help(self):
         self.choose('stručný popis')
