@@ -379,10 +379,39 @@ void MariaDbServer::kill()
     closeRoot();
 }
 
+// Whether every thread of the process has stopped. The stop signal only marks the threads; a
+// thread busy on another core stops when it next leaves user space, and may answer meanwhile.
+static bool allThreadsStopped(pid_t pid)
+{
+    const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+    std::error_code error;
+    bool any = false;
+    for (const auto &task : fs::directory_iterator(tasks, error)) {
+        std::ifstream in(task.path() / "stat");
+        std::string stat;
+        std::getline(in, stat);
+        const auto close = stat.rfind(')');  // the name in parentheses may hold anything
+        if (close == std::string::npos || close + 2 >= stat.size())
+            continue;                        // a thread that ended meanwhile
+        const char state = stat[close + 2];
+        if (state != 'T' && state != 't' && state != 'Z' && state != 'X')
+            return false;
+        any = true;
+    }
+    return any && !error;
+}
+
 void MariaDbServer::pause()
 {
-    if (pid_ > 0)
-        ::kill(pid_, SIGSTOP);
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGSTOP);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!allThreadsStopped(pid_)) {
+        if (std::chrono::steady_clock::now() > until)
+            throw std::runtime_error("the server did not stop");
+        std::this_thread::sleep_for(1ms);
+    }
 }
 
 void MariaDbServer::resume()
