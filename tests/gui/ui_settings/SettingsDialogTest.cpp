@@ -125,6 +125,15 @@ TEST_F(SettingsDialog, EveryWayOfClosingSavesOnceAndAFailedSaveIsReported)
         {"Escape", [](TForm4 &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
         {"window manager's close (Alt+F4)",
          [](TForm4 &f) {
+             // The window manager closes the window it holds active, and may learn of the
+             // activation later than the dialog does on a busy machine.
+             const auto heldActive = [&f] {
+                 QProcess p;
+                 p.start("xdotool", {"getactivewindow"});
+                 p.waitForFinished();
+                 return p.readAllStandardOutput().trimmed().toULongLong() == f.winId();
+             };
+             ASSERT_TRUE(QTest::qWaitFor(heldActive, 5000)) << "the window manager did not activate the dialog";
              ASSERT_EQ(QProcess::execute("xdotool", {"key", "--clearmodifiers", "alt+F4"}), 0);
              EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.isVisible(); }, 5000));
          }},
