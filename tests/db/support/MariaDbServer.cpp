@@ -379,8 +379,8 @@ void MariaDbServer::kill()
     closeRoot();
 }
 
-// Whether every thread of the process has stopped. The stop signal only marks the threads; a
-// thread busy on another core stops when it next leaves user space, and may answer meanwhile.
+// Whether every thread of the process has stopped. The process stops only once one of its
+// threads has taken the stop signal; until then another thread may still answer a query.
 static bool allThreadsStopped(pid_t pid)
 {
     const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
