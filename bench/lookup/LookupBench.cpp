@@ -143,8 +143,8 @@ void smallLookup(const char *name, ProgramLookup &program, const QString &progra
                   bareTimes.quantile(0.75), static_cast<long long>(written.size()));
     line(text);
     std::snprintf(text, sizeof text,
-                  "  DocumentLookups::invoice alone %.2f ms (%.2f x bare); the twelve settings reads of an"
-                  " activation alone %.3f ms",
+                  "  DocumentLookups::invoice alone %.2f ms (%.2f x bare); an activation's settings reads"
+                  " (twelve keys, two readings of the file) alone %.3f ms",
                   invoiceTimes.median(), invoiceTimes.median() / bareTimes.median(), readTimes.median());
     line(text);
     std::snprintf(text, sizeof text,

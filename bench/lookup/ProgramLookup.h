@@ -28,7 +28,7 @@ public:
     void invoice(const QString &number) { lookups_.invoice(number, 1); }
 
     // The reads of the settings file one invoice activation makes (six switches for Zpracuj, six
-    // coordinates for the routing), alone: the file is read whole at each of them.
+    // keys for the routing), alone: each six come from one reading of the whole file.
     void settingsReads()
     {
         readSettings();

@@ -5,6 +5,8 @@
 #include "resolve/NumberRules.h"
 #include "settings/FormStorage.h"
 
+#include <optional>
+
 Routing::Routing(FormStorage &storage, ZConnection &connection) : connection_(connection), storage_(storage) {}
 
 Routing::Outcome Routing::route(ZQuery &query, QString &company, const std::function<void()> &onMissing)
@@ -12,7 +14,8 @@ Routing::Outcome Routing::route(ZQuery &query, QString &company, const std::func
     // 1. Whatever is open on the shared connection (the partner list too) closes here.
     connection_.disconnect();
 
-    // 2. The directory.
+    // 2. The directory. Its coordinates and the company (step 3) come from one reading of the file.
+    std::optional<FormStorage::Snapshot> reading(std::in_place, storage_);
     storage_.setIniSection(QStringLiteral("LogOn"));
     const QString host = storage_.ReadString(QStringLiteral("IP"), QString::fromLatin1(kDefaultHost));
     const QString password = storage_.ReadString(QStringLiteral("Password"), QString());
@@ -30,6 +33,7 @@ Routing::Outcome Routing::route(ZQuery &query, QString &company, const std::func
     storage_.setIniSection(QStringLiteral("TForm4"));
     company = storage_.ReadString(QStringLiteral("Edit1_Text"), QString());
     storage_.setIniSection(QString());
+    reading.reset();
 
     // 4. Its row; the number is only ever a bound value.
     query.close();

@@ -4,6 +4,7 @@
 
 ResolverSettings readStoredSwitches(FormStorage &storage)
 {
+    const FormStorage::Snapshot reading(storage);   // six keys, one reading of the file
     storage.setIniSection(QStringLiteral("TForm4"));
     auto on = [&storage](const char *key) {
         return storage.ReadString(QString::fromLatin1(key), QStringLiteral("False")) == QLatin1String("True");

@@ -8,14 +8,35 @@ FormStorage::FormStorage(std::function<QString()> pathProvider, QString defaultS
 {
 }
 
+FormStorage::Snapshot::Snapshot(FormStorage &storage) : storage_(storage), taken_(!storage.snapshot_)
+{
+    if (taken_)
+        storage_.snapshot_.emplace(IniFile(storage_.pathProvider_()).document());
+}
+
+FormStorage::Snapshot::~Snapshot()
+{
+    if (taken_)
+        storage_.snapshot_.reset();
+}
+
+std::optional<QString> FormStorage::read(const QString &ident) const
+{
+    if (snapshot_) {
+        const std::optional<IniDocument> &doc = *snapshot_;
+        return doc ? doc->value(currentSection(), ident) : std::nullopt;
+    }
+    return IniFile(pathProvider_()).read(currentSection(), ident);
+}
+
 QString FormStorage::ReadString(const QString &ident, const QString &defaultValue) const
 {
-    return IniFile(pathProvider_()).read(currentSection(), ident).value_or(defaultValue);
+    return read(ident).value_or(defaultValue);
 }
 
 int FormStorage::ReadInteger(const QString &ident, int defaultValue) const
 {
-    const std::optional<QString> text = IniFile(pathProvider_()).read(currentSection(), ident);
+    const std::optional<QString> text = read(ident);
     if (!text)
         return defaultValue;
     return IniInteger::parse(*text).value_or(defaultValue);
@@ -23,5 +44,6 @@ int FormStorage::ReadInteger(const QString &ident, int defaultValue) const
 
 void FormStorage::WriteInteger(const QString &ident, int value)
 {
+    snapshot_.reset();
     IniFile(pathProvider_()).write(currentSection(), ident, QString::number(value));
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "IniDocument.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The general settings accessor (the main form's FormStorage1). Each call reads or writes one key
 // of the settings file in the selected section; the empty section selects the default one.
@@ -10,6 +13,22 @@ class FormStorage {
 public:
     // pathProvider is asked at every access, so the file follows the running executable.
     FormStorage(std::function<QString()> pathProvider, QString defaultSection);
+
+    // While a Snapshot lives, reads come from one reading of the file taken when it was made, so a
+    // run of reads opens the file once. Only for runs with no event processing inside: what the
+    // file holds is then the same for all of them. A write through the storage ends it (the reads
+    // after it go to the file again); an inner Snapshot keeps the outer one's reading.
+    class Snapshot {
+    public:
+        explicit Snapshot(FormStorage &storage);
+        ~Snapshot();
+        Snapshot(const Snapshot &) = delete;
+        Snapshot &operator=(const Snapshot &) = delete;
+
+    private:
+        FormStorage &storage_;
+        bool taken_;
+    };
 
     void setIniSection(const QString &section) { section_ = section; }
     const QString &IniSection() const { return section_; }
@@ -26,8 +45,11 @@ public:
 
 private:
     QString currentSection() const { return section_.isEmpty() ? defaultSection_ : section_; }
+    std::optional<QString> read(const QString &ident) const;
 
     std::function<QString()> pathProvider_;
     QString defaultSection_;
     QString section_;
+    // The Snapshot's reading: nothing inside when the file was missing or unreadable.
+    std::optional<std::optional<IniDocument>> snapshot_;
 };

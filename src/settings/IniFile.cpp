@@ -84,12 +84,20 @@ static bool readWhole(const QString &path, QByteArray &bytes)
     return true;
 }
 
-std::optional<QString> IniFile::read(const QString &section, const QString &key) const
+std::optional<IniDocument> IniFile::document() const
 {
     QByteArray bytes;
     if (!readWhole(path_, bytes))
         return std::nullopt;
-    return IniDocument::parse(IniText::decode(bytes).text).value(section, key);
+    return IniDocument::parse(IniText::decode(bytes).text);
+}
+
+std::optional<QString> IniFile::read(const QString &section, const QString &key) const
+{
+    const std::optional<IniDocument> doc = document();
+    if (!doc)
+        return std::nullopt;
+    return doc->value(section, key);
 }
 
 void IniFile::write(const QString &section, const QString &key, const QString &value)

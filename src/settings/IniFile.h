@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IniDocument.h"
+
 #include <QString>
 #include <optional>
 
@@ -26,6 +28,8 @@ public:
 
     // The value of key in section, or nothing when the file, the section or the key is missing.
     std::optional<QString> read(const QString &section, const QString &key) const;
+    // The whole file as it reads now, or nothing when it is missing or cannot be read.
+    std::optional<IniDocument> document() const;
     void write(const QString &section, const QString &key, const QString &value);
     void eraseSection(const QString &section);
 

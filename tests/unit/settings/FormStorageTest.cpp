@@ -96,3 +96,34 @@ TEST(FormStorage, RefusedWriteThrows)
         EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path);
     }
 }
+
+TEST(FormStorage, ASnapshotServesItsReadsFromOneReadingUntilItEndsOrAWrite)
+{
+    TestFolder dir;
+    dir.put("[LogOn]\nIP=first.example\nSQLport=3306\n");
+    FormStorage fs = storageIn(dir);
+    fs.setIniSection(QStringLiteral("LogOn"));
+    {
+        const FormStorage::Snapshot reading(fs);
+        dir.put("[LogOn]\nIP=second.example\nSQLport=3307\n");
+        EXPECT_EQ(fs.ReadString(QStringLiteral("IP"), QString()), QStringLiteral("first.example"));
+        {
+            const FormStorage::Snapshot inner(fs);   // keeps the outer reading, and ends with it only
+        }
+        EXPECT_EQ(fs.ReadInteger(QStringLiteral("SQLport"), 0), 3306) << "an inner snapshot ended the outer one";
+        EXPECT_EQ(fs.ReadString(QStringLiteral("User"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+
+        // A write ends it: the file is read again, with the write in it.
+        fs.WriteInteger(QStringLiteral("Timeout"), 5);
+        EXPECT_EQ(fs.ReadString(QStringLiteral("IP"), QString()), QStringLiteral("second.example"));
+        EXPECT_EQ(fs.ReadInteger(QStringLiteral("Timeout"), 0), 5);
+    }
+    dir.put("[LogOn]\nIP=third.example\n");
+    EXPECT_EQ(fs.ReadString(QStringLiteral("IP"), QString()), QStringLiteral("third.example")) << "after the snapshot";
+
+    // A snapshot of a missing file gives the defaults, even if the file appears meanwhile.
+    QFile::remove(dir.path());
+    const FormStorage::Snapshot reading(fs);
+    dir.put("[LogOn]\nIP=fourth.example\n");
+    EXPECT_EQ(fs.ReadString(QStringLiteral("IP"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+}
