@@ -160,7 +160,7 @@ bool cardFigure(const BenchOptions &options)
     // first line starts the bare clock at its process start, so both load the same; the second
     // once its application object exists.
     std::printf("%s\n", FigureLine("card page painted, cold", "ms", 0).ratioAtMost(programCold, bareColdFromStart, 1.2).c_str());
-    std::printf("%s\n", FigureLine("  bare timed from its app object", "ms", 0).ratioAtMost(programCold, bareCold, 1.2).c_str());
+    std::printf("%s\n", FigureLine("  bare timed from its app object", "ms", 0).ratioOnly(programCold, bareCold).c_str());
     std::printf("%s\n", FigureLine("card page painted, warm", "ms", 0).ratioAtMost(programWarm, bareWarm, 1.2).c_str());
     return true;
 }

@@ -30,6 +30,15 @@ std::string FigureLine::ratioAtMost(const Samples &program, const Samples &basel
     return head(program, baseline) + text;
 }
 
+std::string FigureLine::ratioOnly(const Samples &program, const Samples &baseline) const
+{
+    if (program.empty() || baseline.empty())
+        return name_ + ": no measurement";
+    char text[64];
+    std::snprintf(text, sizeof text, "  ratio %.2f  (no target)", program.median() / baseline.median());
+    return head(program, baseline) + text;
+}
+
 std::string FigureLine::atMostBaselinePlus(const Samples &program, const Samples &baseline, double allowance) const
 {
     if (program.empty() || baseline.empty())

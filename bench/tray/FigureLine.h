@@ -16,6 +16,8 @@ public:
     // Target: the program's median at most the baseline's plus allowance (for counts near zero,
     // where a ratio says little).
     std::string atMostBaselinePlus(const Samples &program, const Samples &baseline, double allowance) const;
+    // No target: a second view of a figure, to explain it.
+    std::string ratioOnly(const Samples &program, const Samples &baseline) const;
 
 private:
     std::string head(const Samples &program, const Samples &baseline) const;
