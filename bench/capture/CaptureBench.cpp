@@ -1,16 +1,17 @@
 // Focused-field capture figures, each against a baseline from the same run.
-//  1. One capture (CisloZVyberu through the AT-SPI reader, warm) of a field in front, against a
+//  1. One capture (numberFromFocusedField through the AT-SPI reader, warm) of a field in front, against a
 //     bare libatspi read of the same field: text, character count, caret and first selection
 //     asked of an object found beforehand. Once for a GTK entry, once for a Qt line edit.
 //  2. The hot-key handler of the real main form while the program in front is stopped (SIGSTOP),
 //     against the capture's budget of 200 ms: at most 10 % more.
 //   bench_capture [--repetitions N] [--hung-repetitions M]
+#include "FindChild.h"
 #include "CaptureTarget.h"
 #include "FigureLine.h"
 #include "Samples.h"
 
-#include "app/TForm1.h"
-#include "capture/CisloZVyberu.h"
+#include "app/TrayApplication.h"
+#include "capture/NumberFromFocus.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
@@ -83,10 +84,10 @@ bool compareReads(Toolkit toolkit, const char *widget, int repetitions)
     }
     // Warm both: the connection to the program, libatspi's caches.
     for (int i = 0; i < 5; ++i) {
-        CisloZVyberu(reader);
+        numberFromFocusedField(reader);
         bareRead(object.get());
     }
-    if (CisloZVyberu(reader) != QLatin1String("2018000123") || !bareRead(object.get())) {
+    if (numberFromFocusedField(reader) != QLatin1String("2018000123") || !bareRead(object.get())) {
         std::printf("%s: the reads do not see the field\n", label);
         return false;
     }
@@ -98,7 +99,7 @@ bool compareReads(Toolkit toolkit, const char *widget, int repetitions)
             const bool captureNow = (turn == 0) == (i % 2 == 0);
             const auto start = Clock::now();
             if (captureNow)
-                CisloZVyberu(reader);
+                numberFromFocusedField(reader);
             else
                 bareRead(object.get());
             (captureNow ? capture : bare).add(msSince(start));
@@ -120,26 +121,26 @@ bool hungHandler(Toolkit toolkit, const char *widget, int repetitions)
         return false;
     f.write("[TForm4]\r\nEdit1_Text=12345679\r\nRadioGroup3_ItemIndex=0\r\n");
     f.close();
-    TForm1 form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
+    TrayApplication form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
 
     CaptureTarget target(toolkit, QString::fromLatin1(widget), QStringLiteral("Faktura 1234|5679"));
     if (!target.ready()) {
         std::printf("%s: target not ready: %s\n", label, qPrintable(target.error()));
         return false;
     }
-    form.JvApplicationHotKey1HotKey();   // warm: the field is known and answered once
+    form.onHotKey();   // warm: the field is known and answered once
     target.stop();
     Samples handler;
     Samples budget;
     for (int i = 0; i < repetitions; ++i) {
         const auto start = Clock::now();
-        form.JvApplicationHotKey1HotKey();
+        form.onHotKey();
         handler.add(msSince(start));
         budget.add(double(kCaptureBudget.count()));
         QCoreApplication::processEvents();
     }
     target.resume();
-    if (form.Posledn1->text() != QStringLiteral("poslední:")) {
+    if (child<QAction>(&form, "Posledn1")->text() != QStringLiteral("poslední:")) {
         std::printf("%s: the handler did not pass an empty text on\n", label);
         return false;
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-// The program's piece size (ZQuery::kBlobChunk), so both make as many calls.
+// The program's piece size (DbQuery::kBlobChunk), so both make as many calls.
 constexpr std::size_t kChunk = 256 * 1024;
 constexpr unsigned long kText = 256;
 

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "db/ZConnection.h"
-#include "db/ZQuery.h"
+#include "db/DbConnection.h"
+#include "db/DbQuery.h"
 #include "resolve/DocumentLookups.h"
 #include "resolve/LastMemory.h"
 #include "resolve/Presentation.h"
 #include "resolve/Resolver.h"
 #include "resolve/Routing.h"
-#include "settings/FormStorage.h"
+#include "settings/SettingsStore.h"
 
 #include <QString>
 #include <QStringList>
 
-// The program's own lookup path without its windows: Zpracuj with the switches read from the
+// The program's own lookup path without its windows: process with the switches read from the
 // settings file at every call, as the main form reads them, then the routing, the invoice lookup
-// and UlozObsah into the program folder. What reaches the presentation is only recorded, so a
+// and saveDocument into the program folder. What reaches the presentation is only recorded, so a
 // lookup ends when the PDF is written and the connection is closed.
 class ProgramLookup : private ResolverTargets, private Presentation {
 public:
@@ -22,12 +22,12 @@ public:
     ProgramLookup(QString settingsFile, QString folder);
 
     // Errors throw AppError, as they reach the main form's error guard.
-    void Zpracuj(const QString &text) { resolver_.Zpracuj(text); }
-    // The invoice lookup alone, as Zpracuj dispatches it, in the preview mode the benchmark's
+    void process(const QString &text) { resolver_.process(text); }
+    // The invoice lookup alone, as process dispatches it, in the preview mode the benchmark's
     // settings file names (not read here: only the routing reads the file).
     void invoice(const QString &number) { lookups_.invoice(number, 1); }
 
-    // The reads of the settings file one invoice activation makes (six switches for Zpracuj, six
+    // The reads of the settings file one invoice activation makes (six switches for process, six
     // keys for the routing), alone: each six come from one reading of the whole file.
     void settingsReads()
     {
@@ -42,15 +42,15 @@ public:
 private:
     ResolverSettings readSettings() override;
     int yearFormat() override { return 1; }   // the settings dialog's default: four digits
-    void ZavriNahled() override {}
-    void showCompanyCard(const QString &ico) override { UkazNahled(ico); }
+    void closePreview() override {}
+    void showCompanyCard(const QString &ico) override { showPreview(ico); }
     void invoiceLookup(const QString &number, int displayMode) override { lookups_.invoice(number, displayMode); }
     void orderLookup(const QString &number, int displayMode) override { lookups_.order(number, displayMode); }
-    void Smlouva(const QString &number) override { lookups_.contract(number, readSettings().displayMode); }
+    void contractLookup(const QString &number) override { lookups_.contract(number, readSettings().displayMode); }
     std::optional<QString> inputBox(const QString &) override { return std::nullopt; }
 
-    void UkazNahled(const QString &ico) override { presented_ << QStringLiteral("preview ") + ico; }
-    bool OtevriSoubor(const QString &path) override
+    void showPreview(const QString &ico) override { presented_ << QStringLiteral("preview ") + ico; }
+    bool openFile(const QString &path) override
     {
         presented_ << QStringLiteral("open ") + path;
         return true;
@@ -58,9 +58,9 @@ private:
     void showNotFound(const QString &message) override { presented_ << QStringLiteral("alert ") + message; }
 
     QString folder_;
-    FormStorage storage_;
-    ZConnection connection_;
-    ZQuery query_{connection_};
+    SettingsStore storage_;
+    DbConnection connection_;
+    DbQuery query_{connection_};
     Routing routing_{storage_, connection_};
     LastMemory memory_;
     QString firma_;

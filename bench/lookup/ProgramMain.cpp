@@ -24,14 +24,14 @@ int main(int argc, char **argv)
     ProgramLookup lookup(QString::fromLocal8Bit(argv[1]), folder);
     try {
         if (argc == 5) {
-            lookup.Zpracuj(QString::fromLocal8Bit(argv[4]));
+            lookup.process(QString::fromLocal8Bit(argv[4]));
             lookup.clearPresented();
         }
         ChildReport report;
         report.beforeKiB = ProcessMemory::residentKiB();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = CpuTime::process();
-        lookup.Zpracuj(QString::fromLocal8Bit(argv[3]));
+        lookup.process(QString::fromLocal8Bit(argv[3]));
         report.cpuMilliseconds = CpuTime::process() - cpuStart;
         report.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         report.peakKiB = ProcessMemory::peakKiB();

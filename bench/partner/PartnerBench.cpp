@@ -4,18 +4,19 @@
 //  - the filter pass alone over the fetched rows;
 //  - the resident memory with the list open against the idle figure and the rows' text size.
 //   bench_partner [--rows N] [--rounds N]
+#include "FindChild.h"
 #include "FigureLine.h"
 #include "MariaDbServer.h"
 #include "Samples.h"
 
 #include "core/ErrorBox.h"
-#include "db/ZConnection.h"
-#include "db/ZQuery.h"
-#include "settings/FormStorage.h"
+#include "db/DbConnection.h"
+#include "db/DbQuery.h"
+#include "settings/SettingsStore.h"
 #include "ui/PartnerFilter.h"
 #include "ui/PartnerModel.h"
 #include "ui/PartnerRows.h"
-#include "ui/TForm6.h"
+#include "ui/PartnerSearchDialog.h"
 
 #include <mysql.h>
 
@@ -115,7 +116,7 @@ public:
 
     long run()
     {
-        const QByteArray sql = TForm6::kListSql.toLatin1();
+        const QByteArray sql = PartnerSearchDialog::kListSql.toLatin1();
         MYSQL_STMT *stmt = mysql_stmt_init(mysql_);
         if (mysql_stmt_prepare(stmt, sql.constData(), sql.size()) || mysql_stmt_execute(stmt))
             throw std::runtime_error(mysql_stmt_error(stmt));
@@ -186,10 +187,10 @@ int main(int argc, char **argv)
                     .toUtf8());
     };
 
-    FormStorage storage([ini] { return ini; }, QStringLiteral("TForm1"));
-    ZConnection connection;
+    SettingsStore storage([ini] { return ini; }, QStringLiteral("TForm1"));
+    DbConnection connection;
     QString hlico;
-    TForm6 dialog(storage, connection, hlico);
+    PartnerSearchDialog dialog(storage, connection, hlico);
 
     // Idle: the program with its dialog created and never shown; then once more after a showing
     // with an empty list (a company missing in the directory), which sets up the window and fonts.
@@ -198,7 +199,7 @@ int main(int argc, char **argv)
     configure("12345679");
     dialog.show();
     QCoreApplication::processEvents();
-    dialog.Button2->click();
+    child<QPushButton>(&dialog, "Button2")->click();
     QCoreApplication::processEvents();
     const long shownIdleKiB = residentKiB();
 
@@ -207,7 +208,7 @@ int main(int argc, char **argv)
     dialog.show();
     QCoreApplication::processEvents();
     const long openKiB = residentKiB();
-    const int listed = dialog.DataSource1->rowCount();
+    const int listed = child<PartnerModel>(&dialog, "DataSource1")->rowCount();
     if (failed || listed != rows) {
         std::printf("the list holds %d rows, not %d\n", listed, rows);
         return 1;
@@ -215,7 +216,7 @@ int main(int argc, char **argv)
     long rawUtf16 = 0;
     long rawCp1250 = 0;
     for (int row = 0; row < listed; ++row) {
-        const qsizetype characters = dialog.DataSource1->ico(row).size() + dialog.DataSource1->nazev(row).size();
+        const qsizetype characters = child<PartnerModel>(&dialog, "DataSource1")->ico(row).size() + child<PartnerModel>(&dialog, "DataSource1")->nazev(row).size();
         rawUtf16 += long(characters) * 2;
         rawCp1250 += long(characters);   // one byte a character in the connection's character set
     }
@@ -226,14 +227,14 @@ int main(int argc, char **argv)
     Samples baseline;
     Samples refreshCpu;
     Samples baselineCpu;
-    dialog.Edit1->setText(QStringLiteral("a"));
+    child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("a"));
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((round + turn) % 2 == 0) {
                 const auto start = Clock::now();
                 const double cpu = threadMilliseconds();
-                dialog.Timer1Timer();
-                dialog.DBGrid1->viewport()->repaint();
+                dialog.applyFilter();
+                child<QTableView>(&dialog, "DBGrid1")->viewport()->repaint();
                 QCoreApplication::processEvents();
                 refresh.add(millisecondsSince(start));
                 refreshCpu.add(threadMilliseconds() - cpu);
@@ -251,7 +252,7 @@ int main(int argc, char **argv)
     // The filter pass alone, over the rows as the model holds them.
     PartnerRows fetched;
     for (int row = 0; row < rows; ++row)
-        fetched.append(dialog.DataSource1->ico(row), dialog.DataSource1->nazev(row));
+        fetched.append(child<PartnerModel>(&dialog, "DataSource1")->ico(row), child<PartnerModel>(&dialog, "DataSource1")->nazev(row));
     fetched.squeeze();
     char text[256];
     line("");
@@ -291,6 +292,6 @@ int main(int argc, char **argv)
     memoryLine("  vs idle after a showing", shownIdleKiB);
     std::snprintf(text, sizeof text, "  of which the model's rows %.1f MB", fetched.memoryBytes() / 1e6);
     line(text);
-    dialog.Button2->click();
+    child<QPushButton>(&dialog, "Button2")->click();
     return failed ? 1 : 0;
 }

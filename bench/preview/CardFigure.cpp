@@ -6,11 +6,11 @@
 #include "Samples.h"
 #include "ScreenProbe.h"
 
-#include "app/TForm1.h"
+#include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
-#include "ui/TForm3.h"
+#include "ui/PreviewWindow.h"
 #include "ui/viewer/WebEngineModule.h"
 
 #include <QCoreApplication>
@@ -28,7 +28,7 @@ namespace {
 // Where the viewer shows the page: the middle of the preview window's viewer.
 QRect probeArea()
 {
-    const QRect place = TForm3::placeOn(QGuiApplication::primaryScreen()->geometry().size());
+    const QRect place = PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size());
     return QRect(place.center() - QPoint(40, 40), QSize(80, 80));
 }
 
@@ -91,19 +91,19 @@ int cardChild(const BenchOptions &options, const QString &scripts, const QString
     ErrorBox::setPresenter([&](const QString &m) { errors << m; });
     WebEngineModule::setFolders({options.programDir + QStringLiteral("/plugins")});
 
-    TForm1 form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
+    TrayApplication form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
     form.startUp();
     const ScreenProbe probe(probeArea(), QColor(QLatin1String(CardServer::kColour)));
     for (const QString &number : numbers) {
         // The last card goes first (an accepted number with its switch off only closes the
         // preview), and off the screen, so that it is not taken for the next one.
-        form.Zpracuj(QStringLiteral("87654321"));
+        form.process(QStringLiteral("87654321"));
         if (!waitFor([&] { return !probe.showsColour(); }, 5000))
             return 1;
         settle(300);
         QElapsedTimer timer;
         timer.start();
-        form.Zpracuj(number);
+        form.process(number);
         if (!probe.waitForColour(60000)) {
             std::fprintf(stderr, "card page %s not painted %s\n", qPrintable(number), qPrintable(errors.join(';')));
             return 1;
@@ -132,7 +132,7 @@ bool cardFigure(const BenchOptions &options)
     const QRect probe = probeArea();
     bareCommand << QStringLiteral("%1,%2,%3,%4").arg(probe.x()).arg(probe.y()).arg(probe.width()).arg(probe.height())
                 << QLatin1String(CardServer::kColour);
-    const QRect place = TForm3::placeOn(QGuiApplication::primaryScreen()->geometry().size()).adjusted(3, 44, -3, -3);
+    const QRect place = PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size()).adjusted(3, 44, -3, -3);
     bareCommand << QStringLiteral("%1,%2,%3,%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
     for (const QString &n : numbers)
         bareCommand << server.base() + QStringLiteral("/karta_firma.php?icof=") + n + QStringLiteral("&ico=") + options.company;

@@ -1,3 +1,4 @@
+#include "FindChild.h"
 #include "PdfFigure.h"
 
 #include "BareLookup.h"
@@ -8,12 +9,12 @@
 #include "Samples.h"
 #include "ScreenProbe.h"
 
-#include "app/TForm1.h"
+#include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
-#include "ui/TForm3.h"
-#include "ui/viewer/WebBrowser.h"
+#include "ui/PreviewWindow.h"
+#include "ui/viewer/ContentViewer.h"
 
 #include <QApplication>
 #include <QDate>
@@ -44,9 +45,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto *window = qobject_cast<TForm3 *>(watched)) {
+            if (auto *window = qobject_cast<PreviewWindow *>(watched)) {
                 shownAt = Clock::now();
-                connect(window->WebBrowser1, &WebBrowser::pdfFirstPagePainted, this, [this] {
+                connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::pdfFirstPagePainted, this, [this] {
                     if (!paintedAt)
                         paintedAt = Clock::now();
                 });
@@ -70,7 +71,7 @@ bool pdfFigure(const BenchOptions &options)
     ErrorBox::setPresenter([&](const QString &m) { errors << m; });
     const std::string invoice = QString::number(QDate::currentDate().year()).toStdString() + "000123";
 
-    TForm1 form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
+    TrayApplication form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
     form.startUp();
     PaintWatch watch;
     qApp->installEventFilter(&watch);
@@ -81,7 +82,7 @@ bool pdfFigure(const BenchOptions &options)
         return false;
     }
 
-    const QRect place = TForm3::placeOn(QGuiApplication::primaryScreen()->geometry().size());
+    const QRect place = PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size());
     const std::string bareFile = dir.filePath(QStringLiteral("bare.pdf")).toStdString();
     Samples program, baseline, lookupOnly, programShowToPaint, bareShowToPaint, closing;
     bool failed = false;
@@ -150,7 +151,7 @@ bool pdfFigure(const BenchOptions &options)
         measureProgram(nullptr);
         settle(150);
         const Clock::time_point began = Clock::now();
-        form.Zpracuj(QStringLiteral("87654321"));
+        form.process(QStringLiteral("87654321"));
         closing.add(between(began, Clock::now()));
     }
     qApp->removeEventFilter(&watch);

@@ -1,15 +1,16 @@
-// Clipboard change to Zpracuj entered: the real main form (real X11 clipboard monitor) against a
+// Clipboard change to process entered: the real main form (real X11 clipboard monitor) against a
 // bare QClipboard::dataChanged listener that reads the text, in one process, taking turns. Another
 // process (bench_clip_owner) takes the clipboard and reports when. The copied texts are words, so
-// Zpracuj's first visible step is its last: it reads the settings, finds no number and forgets the
+// process's first visible step is its last: it reads the settings, finds no number and forgets the
 // last one, which the tray menu's last-number entry shows at once. A company number would go on to
 // show the preview window, which is not what this figure is about.
 //   bench_clipboard [--repetitions N]
+#include "FindChild.h"
 #include "ChildProcess.h"
 #include "FigureLine.h"
 #include "Samples.h"
 
-#include "app/TForm1.h"
+#include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
@@ -50,7 +51,7 @@ struct Parts {
     Samples total;    // to the end of the handler
     Samples notify;   // to QClipboard::dataChanged
     Samples posted;   // dataChanged to the form's handler
-    Samples work;     // the handler: reading the text (and Zpracuj)
+    Samples work;     // the handler: reading the text (and process)
 };
 
 // The form, the bare listener and the other program, with the times each change leaves.
@@ -60,10 +61,10 @@ public:
         : form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; }),
           board(QGuiApplication::clipboard())
     {
-        watching = form.clpm->enabled();
-        form.clpm->disable();
-        QObject::connect(form.Posledn1, &QAction::changed, &anchor, [this] {
-            if (!seenAt && awaitingForm && form.Posledn1->text() == kForgotten)
+        watching = form.clipboardMonitor()->enabled();
+        form.clipboardMonitor()->disable();
+        QObject::connect(child<QAction>(&form, "Posledn1"), &QAction::changed, &anchor, [this] {
+            if (!seenAt && awaitingForm && child<QAction>(&form, "Posledn1")->text() == kForgotten)
                 seen();
         });
         // Connected before either listener, so it runs first.
@@ -71,7 +72,7 @@ public:
             if (!notifiedAt)
                 notifiedAt = Clock::now();
         });
-        form.clpm->onChange = [this, inner = form.clpm->onChange] {
+        form.clipboardMonitor()->onChange = [this, inner = form.clipboardMonitor()->onChange] {
             if (!handlerAt)
                 handlerAt = Clock::now();
             inner();
@@ -96,7 +97,7 @@ public:
     {
         QMetaObject::Connection bare;
         if (useForm) {
-            form.clpm->enable();
+            form.clipboardMonitor()->enable();
         } else {
             bare = QObject::connect(board, &QClipboard::dataChanged, &anchor, [this] {
                 if (!seenAt && board->text(QClipboard::Clipboard) == expected)
@@ -105,7 +106,7 @@ public:
         }
         // Each forgetting shows as a change of the entry: it starts from another caption.
         awaitingForm = false;
-        form.Posledn1->setText(kMarker);
+        child<QAction>(&form, "Posledn1")->setText(kMarker);
         runEvents(20);   // each change finds the program idle, as a user's copy does
         expected = word(serial);
         awaitingForm = useForm;
@@ -117,7 +118,7 @@ public:
             runEvents(3000);
         const std::optional<std::string> claimed = owner.readLine(1000);
         if (useForm)
-            form.clpm->disable();
+            form.clipboardMonitor()->disable();
         else
             QObject::disconnect(bare);
         if (!seenAt || !claimed || !notifiedAt || (useForm && !handlerAt))
@@ -133,7 +134,7 @@ public:
         return true;
     }
 
-    // The form's handler step by step, as clpmChange takes it, after a fresh claim (nobody
+    // The form's handler step by step, as onClipboardChange takes it, after a fresh claim (nobody
     // listening), each after an idle pause: cold caches are part of the cost.
     void profileReads(int serial, Samples &readText)
     {
@@ -147,7 +148,7 @@ public:
         if (!notifiedAt)
             return;
         const Clock::time_point before = Clock::now();
-        const std::optional<std::u16string> text = form.clpm->offeredText();
+        const std::optional<std::u16string> text = form.clipboardMonitor()->offeredText();
         if (text && !text->empty())
             readText.add(between(before, Clock::now()));
     }
@@ -155,31 +156,31 @@ public:
     void profileZpracuj(int serial, Samples &direct)
     {
         awaitingForm = false;
-        form.Posledn1->setText(kMarker);
+        child<QAction>(&form, "Posledn1")->setText(kMarker);
         runEvents(20);
         expected = word(serial);
         awaitingForm = true;
         seenAt.reset();
         const Clock::time_point before = Clock::now();
-        form.Zpracuj(expected);
+        form.process(expected);
         if (seenAt)
             direct.add(between(before, *seenAt));
     }
 
-    // One read of the settings file, as Zpracuj makes six (five switches and the display mode).
+    // One read of the settings file, as process makes six (five switches and the display mode).
     void profileSettingsRead(Samples &read)
     {
         runEvents(20);
-        form.FormStorage1.setIniSection(QStringLiteral("TForm4"));
+        form.settings().setIniSection(QStringLiteral("TForm4"));
         const Clock::time_point before = Clock::now();
-        const QString value = form.FormStorage1.ReadString(QStringLiteral("Edit1_Text"), QString());
+        const QString value = form.settings().readString(QStringLiteral("Edit1_Text"), QString());
         const Clock::time_point after = Clock::now();
-        form.FormStorage1.setIniSection(QString());
+        form.settings().setIniSection(QString());
         if (value == QLatin1String("12345679"))
             read.add(between(before, after));
     }
 
-    TForm1 form;
+    TrayApplication form;
     QClipboard *board;
     ChildProcess owner;
     bool watching = false;

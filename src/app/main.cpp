@@ -1,14 +1,14 @@
 #include "app/ErrorDialog.h"
-#include "app/TForm1.h"
+#include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
 #include "platform/SingleInstance.h"
 #include "settings/SettingsPath.h"
 #include "ui/Style.h"
-#include "ui/TForm4.h"
-#include "ui/TForm5.h"
-#include "ui/TForm6.h"
+#include "ui/SettingsDialog.h"
+#include "ui/NumberInputBox.h"
+#include "ui/PartnerSearchDialog.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -28,19 +28,19 @@ int main(int argc, char *argv[])
     ErrorBox::setPresenter(showErrorDialog);
     applyStyle(app);
 
-    TForm1 form1(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()));
-    form1.setInputBox([] { return std::make_unique<TForm5>(); });
-    form1.setPartnerSearch([&form1] {
-        return std::make_unique<TForm6>(form1.FormStorage1, form1.ZConnection1, form1.hlico);
+    TrayApplication tray(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()));
+    tray.setInputBox([] { return std::make_unique<NumberInputBox>(); });
+    tray.setPartnerSearch([&tray] {
+        return std::make_unique<PartnerSearchDialog>(tray.settings(), tray.connection(), tray.partnerPick());
     });
-    form1.setSettingsDialog([&form1] {
-        return std::make_unique<TForm4>(settingsFilePath,
-                                        [&form1](std::uint16_t code) { form1.JvApplicationHotKey1->setCode(code); });
+    tray.setSettingsDialog([&tray] {
+        return std::make_unique<SettingsDialog>(settingsFilePath,
+                                                [&tray](std::uint16_t code) { tray.hotKey()->setCode(code); });
     });
 
-    form1.startUp();
+    tray.startUp();
     const int rc = app.exec();
-    if (TForm4 *settings = form1.madeSettingsDialog())
+    if (SettingsDialog *settings = tray.madeSettingsDialog())
         settings->saveIfOpen();
     return rc;
 }

@@ -16,7 +16,7 @@ QString executablePath()
 }
 } // namespace
 
-QString SlozkaProgramu()
+QString executableFolder()
 {
     QString dir = QDir::toNativeSeparators(QFileInfo(executablePath()).absolutePath());
     if (!dir.endsWith(QDir::separator()))

@@ -16,7 +16,7 @@ public:
     std::function<void()> onPressed;
 };
 
-// The application hot key (JvApplicationHotKey1): set combination, activate, deactivate.
+// The application hot key: set combination, activate, deactivate.
 // A refused registration leaves the hot key without effect and is not reported.
 class HotKey {
 public:

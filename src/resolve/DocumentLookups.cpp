@@ -1,11 +1,11 @@
 #include "DocumentLookups.h"
 
-#include "db/ZConnection.h"
-#include "db/ZQuery.h"
+#include "db/DbConnection.h"
+#include "db/DbQuery.h"
 #include "resolve/LastMemory.h"
 #include "resolve/Presentation.h"
 #include "resolve/Routing.h"
-#include "resolve/UlozObsah.h"
+#include "resolve/SaveDocument.h"
 
 #include <QFile>
 
@@ -54,7 +54,7 @@ void DocumentLookups::contract(const QString &number, int displayMode)
 
 void DocumentLookups::lookup(const Kind &kind, const QString &number, int displayMode)
 {
-    if (c_.routing.route(c_.query, c_.firma, c_.openForNewCompany) == Routing::Outcome::CompanyMissing)
+    if (c_.routing.route(c_.query, c_.companyNumber, c_.openForNewCompany) == Routing::Outcome::CompanyMissing)
         return;
 
     c_.query.close();
@@ -76,13 +76,13 @@ void DocumentLookups::lookup(const Kind &kind, const QString &number, int displa
         const QString fileName = QString::fromLatin1(kind.fileName);
         const QString path = c_.programFolder() + fileName;
         QFile::remove(path);   // a file held open elsewhere may stay; the write below replaces it
-        UlozObsah(c_.query, path);
+        saveDocument(c_.query, path);
         c_.query.close();
 
         if (kind.inPreview(displayMode))
-            c_.presentation.UkazNahled(fileName);
+            c_.presentation.showPreview(fileName);
         else
-            c_.presentation.OtevriSoubor(path);
+            c_.presentation.openFile(path);
         c_.memory.shown(number);
     }
     c_.connection.disconnect();

@@ -6,8 +6,8 @@
 class LastMemory;
 class Presentation;
 class Routing;
-class ZConnection;
-class ZQuery;
+class DbConnection;
+class DbQuery;
 
 // The invoice, order and contract lookups: route to the company's database, find the document,
 // write its PDF beside the program and hand it to the presentation; or raise the miss.
@@ -15,13 +15,13 @@ class DocumentLookups {
 public:
     struct Context {
         Routing &routing;
-        ZConnection &connection;
-        ZQuery &query;                              // the main form's ZQuery1
+        DbConnection &connection;
+        DbQuery &query;                              // the main form's query
         LastMemory &memory;
         Presentation &presentation;
-        QString &firma;                             // updated by every routing
+        QString &companyNumber;                             // updated by every routing
         std::function<void()> openForNewCompany;    // the settings dialog, when the company is missing
-        std::function<QString()> programFolder;     // SlozkaProgramu, with a trailing separator
+        std::function<QString()> programFolder;     // executableFolder, with a trailing separator
     };
 
     explicit DocumentLookups(Context context);

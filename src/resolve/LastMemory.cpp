@@ -2,20 +2,20 @@
 
 void LastMemory::shown(const QString &number)
 {
-    posledniCislo_ = number;
+    lastNumber_ = number;
     entry(QStringLiteral("poslední: ") + number, true);
 }
 
 void LastMemory::miss(const QString &number)
 {
-    posledniVstup_ = number;
-    posledniCislo_.clear();
+    lastInput_ = number;
+    lastNumber_.clear();
     entry(QStringLiteral("poslední:"), false);
 }
 
 void LastMemory::forget()
 {
-    posledniCislo_.clear();
+    lastNumber_.clear();
     entry(QStringLiteral("poslední:"), false);
 }
 

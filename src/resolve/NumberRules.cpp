@@ -24,7 +24,7 @@ bool isDecimalDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-// The one parser behind JeCislo and StrToInt, so the two can never disagree.
+// The one parser behind isInteger and toInteger, so the two can never disagree.
 std::optional<std::int32_t> parse(const QString &text)
 {
     const qsizetype n = text.size();
@@ -89,36 +89,36 @@ std::optional<std::int32_t> parse(const QString &text)
 
 } // namespace
 
-bool JeCislo(const QString &text)
+bool isInteger(const QString &text)
 {
     return parse(text).has_value();
 }
 
-int StrToInt(const QString &text)
+int toInteger(const QString &text)
 {
     if (const auto value = parse(text))
         return *value;
     throw AppError(QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"));
 }
 
-bool OverIco(const QString &text)
+bool isCompanyNumber(const QString &text)
 {
     if (text.size() != 8)
         return false;
     int sum = 0;
     for (int i = 0; i < 7; ++i)
-        sum += (8 - i) * StrToInt(QString(text[i]));
+        sum += (8 - i) * toInteger(QString(text[i]));
     const QString check = QString::number(11 - sum % 11);
     return text[7] == check.back();
 }
 
-bool yearRuleHolds(const QString &obsah, bool fourDigitYears, const QDate &today)
+bool yearRuleHolds(const QString &text, bool fourDigitYears, const QDate &today)
 {
     const int n = fourDigitYears ? 4 : 2;
     const QString year = today.toString(fourDigitYears ? QStringLiteral("yyyy") : QStringLiteral("yy"));
-    const QString prefix = obsah.left(n);
+    const QString prefix = text.left(n);
     if (prefix == year)
         return true;
     // Last year's numbers still count, compared as integers ("08" in 2009 with two digits).
-    return StrToInt(prefix) == StrToInt(year) - 1;
+    return toInteger(prefix) == toInteger(year) - 1;
 }

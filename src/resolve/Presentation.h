@@ -7,10 +7,10 @@
 class Presentation {
 public:
     virtual ~Presentation() = default;
-    // UkazNahled: a new preview window on a file name in the program folder or a company number.
-    virtual void UkazNahled(const QString &ico) = 0;
-    // OtevriSoubor: the desktop's "open" on a full path; whether it succeeded.
-    virtual bool OtevriSoubor(const QString &path) = 0;
+    // showPreview: a new preview window on a file name in the program folder or a company number.
+    virtual void showPreview(const QString &ico) = 0;
+    // openFile: the desktop's "open" on a full path; whether it succeeded.
+    virtual bool openFile(const QString &path) = 0;
     // The not-found alert with its message.
     virtual void showNotFound(const QString &message) = 0;
 };

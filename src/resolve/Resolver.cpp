@@ -10,49 +10,49 @@ Resolver::Resolver(ResolverTargets &targets, LastMemory &memory, std::function<Q
 {
 }
 
-void Resolver::Zpracuj(const QString &obsahRef)
+void Resolver::process(const QString &obsahRef)
 {
-    // A private copy: callers pass PosledniCislo by reference, and a nested activation inside
-    // ZavriNahled or the input box may change it while this call still needs the old text.
-    const QString obsah = obsahRef;
+    // A private copy: callers pass lastNumber by reference, and a nested activation inside
+    // closePreview or the input box may change it while this call still needs the old text.
+    const QString text = obsahRef;
     const ResolverSettings settings = targets_.readSettings();
 
-    const qsizetype length = obsah.size();
-    const bool accepted = (length == 8 || length == 10) && JeCislo(obsah);
+    const qsizetype length = text.size();
+    const bool accepted = (length == 8 || length == 10) && isInteger(text);
     if (!accepted) {
         if (settings.inputBox) {
-            memory_.setPosledniVstup(obsah);
-            if (const std::optional<QString> typed = targets_.inputBox(obsah))
-                Zpracuj(*typed);
+            memory_.setLastInput(text);
+            if (const std::optional<QString> typed = targets_.inputBox(text))
+                process(*typed);
         } else {
             memory_.forget();
         }
         return;
     }
 
-    targets_.ZavriNahled();
+    targets_.closePreview();
 
     if (length == 8) {
         if (!settings.card && !settings.contract)
             return;
-        // OverIco runs even when only the contract switch is on: its conversion error is wanted.
-        if (JeCislo(obsah) && OverIco(obsah) && settings.card) {
-            targets_.showCompanyCard(obsah);
-            memory_.shown(obsah);
+        // isCompanyNumber runs even when only the contract switch is on: its conversion error is wanted.
+        if (isInteger(text) && isCompanyNumber(text) && settings.card) {
+            targets_.showCompanyCard(text);
+            memory_.shown(text);
         } else if (settings.contract) {
-            targets_.Smlouva(obsah);
+            targets_.contractLookup(text);
         }
         return;
     }
 
-    if (obsah.startsWith(QLatin1String("11")) || obsah.startsWith(QLatin1String("12"))) {
+    if (text.startsWith(QLatin1String("11")) || text.startsWith(QLatin1String("12"))) {
         if (settings.order)
-            targets_.orderLookup(obsah, settings.displayMode);
+            targets_.orderLookup(text, settings.displayMode);
         return;
     }
     if (!settings.invoice)
         return;
     const bool fourDigitYears = targets_.yearFormat() == 1;
-    if (yearRuleHolds(obsah, fourDigitYears, today_()))
-        targets_.invoiceLookup(obsah, settings.displayMode);
+    if (yearRuleHolds(text, fourDigitYears, today_()))
+        targets_.invoiceLookup(text, settings.displayMode);
 }

@@ -7,7 +7,7 @@
 
 class LastMemory;
 
-// What Zpracuj reads from the settings file at every call.
+// What process reads from the settings file at every call.
 struct ResolverSettings {
     bool invoice = false;   // CheckBox1_Checked
     bool card = false;      // CheckBox2_Checked
@@ -22,22 +22,22 @@ class ResolverTargets {
 public:
     virtual ~ResolverTargets() = default;
     virtual ResolverSettings readSettings() = 0;
-    virtual int yearFormat() = 0;                  // the settings dialog's RadioGroup1: 1 four digits
-    virtual void ZavriNahled() = 0;                // close an open preview, process pending events
-    virtual void showCompanyCard(const QString &ico) = 0;   // UkazNahled with the company number
+    virtual int yearFormat() = 0;                  // the settings dialog's year format: 1 four digits
+    virtual void closePreview() = 0;                // close an open preview, process pending events
+    virtual void showCompanyCard(const QString &ico) = 0;   // showPreview with the company number
     virtual void invoiceLookup(const QString &number, int displayMode) = 0;
     virtual void orderLookup(const QString &number, int displayMode) = 0;
-    virtual void Smlouva(const QString &number) = 0;
+    virtual void contractLookup(const QString &number) = 0;
     // The input box shown modally with text; the typed text on OK, nothing on "storno".
     virtual std::optional<QString> inputBox(const QString &text) = 0;
 };
 
-// Zpracuj: classifies one text and dispatches it.
+// process: classifies one text and dispatches it.
 class Resolver {
 public:
     Resolver(ResolverTargets &targets, LastMemory &memory, std::function<QDate()> today);
 
-    void Zpracuj(const QString &obsah);
+    void process(const QString &text);
 
 private:
     ResolverTargets &targets_;

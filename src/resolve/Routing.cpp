@@ -1,27 +1,27 @@
 #include "Routing.h"
 
-#include "db/ZConnection.h"
-#include "db/ZQuery.h"
+#include "db/DbConnection.h"
+#include "db/DbQuery.h"
 #include "resolve/NumberRules.h"
-#include "settings/FormStorage.h"
+#include "settings/SettingsStore.h"
 
 #include <optional>
 
-Routing::Routing(FormStorage &storage, ZConnection &connection) : connection_(connection), storage_(storage) {}
+Routing::Routing(SettingsStore &storage, DbConnection &connection) : connection_(connection), storage_(storage) {}
 
-Routing::Outcome Routing::route(ZQuery &query, QString &company, const std::function<void()> &onMissing)
+Routing::Outcome Routing::route(DbQuery &query, QString &company, const std::function<void()> &onMissing)
 {
     // 1. Whatever is open on the shared connection (the partner list too) closes here.
     connection_.disconnect();
 
     // 2. The directory. Its coordinates and the company (step 3) come from one reading of the file.
-    std::optional<FormStorage::Snapshot> reading(std::in_place, storage_);
+    std::optional<SettingsStore::Snapshot> reading(std::in_place, storage_);
     storage_.setIniSection(QStringLiteral("LogOn"));
-    const QString host = storage_.ReadString(QStringLiteral("IP"), QString::fromLatin1(kDefaultHost));
-    const QString password = storage_.ReadString(QStringLiteral("Password"), QString());
-    const QString user = storage_.ReadString(QStringLiteral("User"), QString::fromLatin1(kDefaultUser));
-    const QString database = storage_.ReadString(QStringLiteral("Database"), QString::fromLatin1(kDefaultDatabase));
-    const int port = storage_.ReadInteger(QStringLiteral("SQLport"), kDefaultPort);
+    const QString host = storage_.readString(QStringLiteral("IP"), QString::fromLatin1(kDefaultHost));
+    const QString password = storage_.readString(QStringLiteral("Password"), QString());
+    const QString user = storage_.readString(QStringLiteral("User"), QString::fromLatin1(kDefaultUser));
+    const QString database = storage_.readString(QStringLiteral("Database"), QString::fromLatin1(kDefaultDatabase));
+    const int port = storage_.readInteger(QStringLiteral("SQLport"), kDefaultPort);
     storage_.setIniSection(QString());
     connection_.setHostName(host);
     connection_.setPassword(password);
@@ -31,7 +31,7 @@ Routing::Outcome Routing::route(ZQuery &query, QString &company, const std::func
 
     // 3. The configured company.
     storage_.setIniSection(QStringLiteral("TForm4"));
-    company = storage_.ReadString(QStringLiteral("Edit1_Text"), QString());
+    company = storage_.readString(QStringLiteral("Edit1_Text"), QString());
     storage_.setIniSection(QString());
     reading.reset();
 
@@ -61,6 +61,6 @@ Routing::Outcome Routing::route(ZQuery &query, QString &company, const std::func
     connection_.setPassword(companyPassword);
     connection_.setUser(companyUser);
     connection_.setDatabase(companyDatabase);
-    connection_.setPort(StrToInt(companyPort));
+    connection_.setPort(toInteger(companyPort));
     return Outcome::Routed;
 }

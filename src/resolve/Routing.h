@@ -3,9 +3,9 @@
 #include <QString>
 #include <functional>
 
-class FormStorage;
-class ZConnection;
-class ZQuery;
+class SettingsStore;
+class DbConnection;
+class DbQuery;
 
 // The two-stage routing: connect to the directory named in the settings ("LogOn"), read the
 // configured company's row from `firmy`, and point the same connection at that company's own
@@ -20,15 +20,15 @@ public:
 
     enum class Outcome { Routed, CompanyMissing };
 
-    Routing(FormStorage &storage, ZConnection &connection);
+    Routing(SettingsStore &storage, DbConnection &connection);
 
     // Routes the connection for a company's documents. `company` receives the configured company
-    // number (the main form's `firma`). With no directory row, onMissing runs (the settings
+    // number (the main form's `companyNumber`). With no directory row, onMissing runs (the settings
     // dialog for a new company number) and the outcome is CompanyMissing; the connection then
     // stays connected to the directory. Errors (server, login, statement, port text) throw.
-    Outcome route(ZQuery &query, QString &company, const std::function<void()> &onMissing);
+    Outcome route(DbQuery &query, QString &company, const std::function<void()> &onMissing);
 
 private:
-    ZConnection &connection_;
-    FormStorage &storage_;
+    DbConnection &connection_;
+    SettingsStore &storage_;
 };

@@ -2,8 +2,8 @@
 
 #include "resolve/Resolver.h"
 
-class FormStorage;
+class SettingsStore;
 
-// The switches and the display mode as the settings dialog stored them (section TForm4), read
+// The switches and the display mode as the settings dialog stored them (section SettingsDialog), read
 // from the file at every call: one read per value, nothing kept.
-ResolverSettings readStoredSwitches(FormStorage &storage);
+ResolverSettings readStoredSwitches(SettingsStore &storage);

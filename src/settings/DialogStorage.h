@@ -26,7 +26,7 @@ struct StoredProp {
     std::function<void(const QStringList &)> setList;
 };
 
-// The settings dialog's storage (TForm4's FormStorage1): restores every stored property before
+// The settings dialog's storage: restores every stored property before
 // each opening and saves them all at each closing, in the order given, into one section.
 // A list entry lives in its own subsection "<section>.<key>" with "Count" and "Item0", "Item1", ...
 class DialogStorage {

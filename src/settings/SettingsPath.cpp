@@ -12,5 +12,5 @@ QString settingsFileNameFor(const QString &executableFileName)
 
 QString settingsFilePath()
 {
-    return SlozkaProgramu() + settingsFileNameFor(executableFileName());
+    return executableFolder() + settingsFileNameFor(executableFileName());
 }

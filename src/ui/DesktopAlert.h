@@ -10,7 +10,7 @@
 class QLabel;
 class QToolButton;
 
-// The not-found alert (JvDesktopAlert1 of the main form): a small top-most notice in the
+// The not-found alert of the main form: a small top-most notice in the
 // bottom-right corner of the primary screen's work area that never takes the keyboard focus.
 // It fades in, stays for the display time, and fades out once the pointer is not over it.
 // One widget is reused for every showing, so there is never more than one on screen.

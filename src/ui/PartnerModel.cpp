@@ -1,16 +1,16 @@
 #include "ui/PartnerModel.h"
 
-#include "db/ZQuery.h"
+#include "db/DbQuery.h"
 #include "ui/PartnerFilter.h"
 
 PartnerModel::PartnerModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void PartnerModel::load(ZQuery &query)
+void PartnerModel::load(DbQuery &query)
 {
     load(query, phrase_);
 }
 
-void PartnerModel::load(ZQuery &query, const QString &phrase)
+void PartnerModel::load(DbQuery &query, const QString &phrase)
 {
     beginResetModel();
     rows_.rewind();

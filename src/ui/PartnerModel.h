@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-class ZQuery;
+class DbQuery;
 
 // The partner list behind the search dialog's grid: the rows of the list query (columns `ico`
 // and `nazev`), filtered by the phrase while filtering is on. One column, `nazev`.
@@ -22,9 +22,9 @@ public:
 
     // Reads the open query's rows to the end and lists them under the current filter. When
     // reading fails the list is empty and the error goes on.
-    void load(ZQuery &query);
+    void load(DbQuery &query);
     // The same with a new phrase, still as one reset (the refresh after typing).
-    void load(ZQuery &query, const QString &phrase);
+    void load(DbQuery &query, const QString &phrase);
     // Filtering on or off, with the phrase to filter by.
     void setFiltered(bool on, const QString &phrase);
     void clear();
@@ -51,7 +51,7 @@ private:
     int fetchedRow(int row) const;
 
     PartnerRows rows_;
-    const ZQuery *source_ = nullptr;
+    const DbQuery *source_ = nullptr;
     bool filtered_ = false;
     QString phrase_;
     // The listed rows while a filter applies; all rows are listed when allListed_.

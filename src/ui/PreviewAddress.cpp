@@ -13,11 +13,11 @@ QString fileAddress(const QString &folder, const QString &fileName)
     return QStringLiteral("file:///") + path + fileName;
 }
 
-QString forShowing(const QString &ico, const QString &firma, const QString &skripty, const QString &folder)
+QString forShowing(const QString &request, const QString &companyNumber, const QString &scriptsAddress, const QString &folder)
 {
-    if (!ico.contains(QLatin1String(".pdf"), Qt::CaseSensitive))
-        return skripty + QStringLiteral("/karta_firma.php?icof=") + ico + QStringLiteral("&ico=") + firma;
-    return fileAddress(folder, ico);
+    if (!request.contains(QLatin1String(".pdf"), Qt::CaseSensitive))
+        return scriptsAddress + QStringLiteral("/karta_firma.php?icof=") + request + QStringLiteral("&ico=") + companyNumber;
+    return fileAddress(folder, request);
 }
 
 } // namespace PreviewAddress

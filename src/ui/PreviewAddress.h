@@ -7,7 +7,7 @@
 namespace PreviewAddress {
 
 // The vendor's web scripts when the settings name none ([http] Skripty).
-inline const QString kDefaultSkripty = QStringLiteral("http://localhost/tarvel");
+inline const QString kDefaultScriptsAddress = QStringLiteral("http://localhost/tarvel");
 
 // A file in the program folder as a file address: "file:///" + the folder with every backslash
 // turned into a slash + the file name. A Windows folder keeps that form exactly
@@ -16,9 +16,9 @@ inline const QString kDefaultSkripty = QStringLiteral("http://localhost/tarvel")
 // (/opt/x/ -> file:///opt/x/).
 QString fileAddress(const QString &folder, const QString &fileName);
 
-// What a showing navigates to: ico containing ".pdf" (case-sensitive, anywhere) is a file name
+// What a showing navigates to: request containing ".pdf" (case-sensitive, anywhere) is a file name
 // in the program folder; anything else is a company number whose card page is shown, with the
-// own company number firma.
-QString forShowing(const QString &ico, const QString &firma, const QString &skripty, const QString &folder);
+// own company number companyNumber.
+QString forShowing(const QString &request, const QString &companyNumber, const QString &scriptsAddress, const QString &folder);
 
 } // namespace PreviewAddress

@@ -30,7 +30,7 @@ QStringList WebEngineModule::folders()
 {
     if (!state().folders.isEmpty())
         return state().folders;
-    const QString program = SlozkaProgramu();
+    const QString program = executableFolder();
     return {program + QStringLiteral("plugins/"), program};
 }
 

@@ -1,6 +1,6 @@
 #include "DbTestSupport.h"
 #include "Fixture.h"
-#include "db/ZQuery.h"
+#include "db/DbQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
 
     void SetUp() override { pointAtCompany(connection, fixture().directory(), seed::kCompanyA); }
 
-    void openDocument(ZQuery &query, const std::string &number)
+    void openDocument(DbQuery &query, const std::string &number)
     {
         query.close();
         query.setSQL(QStringLiteral("select obsah from doklady where cislodokladu = ?"));
@@ -34,7 +34,7 @@ protected:
         ASSERT_FALSE(query.isEmpty());
     }
 
-    ZConnection connection;
+    DbConnection connection;
 
 private:
     static inline std::unique_ptr<mvtest::Fixture> fixture_;
@@ -45,7 +45,7 @@ struct Received {
     int calls = 0;
     std::size_t largestChunk = 0;
 
-    ZQuery::BlobSink sink()
+    DbQuery::BlobSink sink()
     {
         return [this](const char *data, std::size_t size) {
             bytes.append(data, size);
@@ -79,7 +79,7 @@ void resetPeakMemory()
 
 TEST_F(BlobTest, SmallBlobsNullAndEmptyArriveAsStored)
 {
-    ZQuery query(connection);
+    DbQuery query(connection);
     const std::string invoice = seed::invoiceThisYear();
 
     Received pdf;
@@ -105,7 +105,7 @@ TEST_F(BlobTest, SmallBlobsNullAndEmptyArriveAsStored)
     Received medium;
     openDocument(query, seed::invoiceMediumBlob());
     query.streamBlob(0, medium.sink());
-    EXPECT_EQ(medium.calls, int((seed::kMediumBlobSize + ZQuery::kBlobChunk - 1) / ZQuery::kBlobChunk));
+    EXPECT_EQ(medium.calls, int((seed::kMediumBlobSize + DbQuery::kBlobChunk - 1) / DbQuery::kBlobChunk));
     EXPECT_TRUE(medium.bytes == expectedBlob(seed::kMediumBlobSize));
 }
 
@@ -117,7 +117,7 @@ TEST_F(BlobTest, LargeBlobStreamsToAFileExactly)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     std::size_t largest = 0;
 
-    ZQuery query(connection);
+    DbQuery query(connection);
     openDocument(query, seed::invoiceBigBlob());
     query.streamBlob("obsah", [&](const char *data, std::size_t size) {
         largest = std::max(largest, size);
@@ -125,7 +125,7 @@ TEST_F(BlobTest, LargeBlobStreamsToAFileExactly)
     });
     query.close();
     file.close();
-    EXPECT_EQ(largest, ZQuery::kBlobChunk);
+    EXPECT_EQ(largest, DbQuery::kBlobChunk);
 
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     ASSERT_EQ(std::size_t(file.size()), seed::kBigBlobSize);
@@ -142,7 +142,7 @@ TEST_F(BlobTest, LargeBlobStreamsInBoundedMemory)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer's allocator distorts resident memory";
 #endif
-    ZQuery query(connection);
+    DbQuery query(connection);
     std::size_t total = 0;
     resetPeakMemory();
     const long before = peakMemoryKiB();
@@ -160,7 +160,7 @@ TEST_F(BlobTest, LargeBlobStreamsInBoundedMemory)
 
 TEST_F(BlobTest, SinkThatThrowsAbortsTheTransferOnly)
 {
-    ZQuery query(connection);
+    DbQuery query(connection);
     openDocument(query, seed::invoiceMediumBlob());
     int calls = 0;
     const QString message = errorOf([&] {
@@ -181,9 +181,9 @@ TEST_F(BlobTest, SinkThatThrowsAbortsTheTransferOnly)
 TEST(BlobServerLoss, ServerKilledDuringATransferGivesAnErrorAndTheConnectionRecovers)
 {
     mvtest::Fixture fixture(true);
-    ZConnection connection;
+    DbConnection connection;
     pointAtCompany(connection, fixture.directory(), seed::kCompanyA);
-    ZQuery query(connection);
+    DbQuery query(connection);
     // A small row first; while we read it the server is stuck sending the 50 MiB one.
     query.setSQL(QStringLiteral("select obsah from doklady where cislodokladu in (?, ?) order by length(obsah)"));
     query.setParams({QString::fromStdString(seed::invoiceThisYear()), QString::fromStdString(seed::invoiceBigBlob())});

@@ -3,7 +3,7 @@
 #include "MariaDbServer.h"
 #include "SeedData.h"
 #include "core/AppError.h"
-#include "db/ZConnection.h"
+#include "db/DbConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace dbtest {
 
-inline void pointAt(ZConnection &connection, const mvtest::MariaDbServer &server, const char *database,
+inline void pointAt(DbConnection &connection, const mvtest::MariaDbServer &server, const char *database,
                     const char *user, const char *password, const QString &host = QStringLiteral("127.0.0.1"))
 {
     connection.setHostName(host);
@@ -22,13 +22,13 @@ inline void pointAt(ZConnection &connection, const mvtest::MariaDbServer &server
     connection.setPassword(QString::fromUtf8(password));
 }
 
-inline void pointAtDirectory(ZConnection &connection, const mvtest::MariaDbServer &server,
+inline void pointAtDirectory(DbConnection &connection, const mvtest::MariaDbServer &server,
                              const QString &host = QStringLiteral("127.0.0.1"))
 {
     pointAt(connection, server, seed::kDirectoryDatabase, seed::kDirectoryUser, seed::kDirectoryPassword, host);
 }
 
-inline void pointAtCompany(ZConnection &connection, const mvtest::MariaDbServer &server, const seed::Company &company)
+inline void pointAtCompany(DbConnection &connection, const mvtest::MariaDbServer &server, const seed::Company &company)
 {
     pointAt(connection, server, company.database, company.user, company.password);
 }

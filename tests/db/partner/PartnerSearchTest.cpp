@@ -1,15 +1,16 @@
 // The partner search dialog on real servers: the settings file, the directory, the company's
 // address book and the dialog's widgets (on the offscreen platform) are the real things.
+#include "FindChild.h"
 #include "Fixture.h"
 #include "SeedData.h"
 #include "core/AppError.h"
 #include "core/ErrorBox.h"
-#include "db/ZConnection.h"
-#include "db/ZQuery.h"
+#include "db/DbConnection.h"
+#include "db/DbQuery.h"
 #include "resolve/Routing.h"
-#include "settings/FormStorage.h"
+#include "settings/SettingsStore.h"
 #include "ui/PartnerModel.h"
-#include "ui/TForm6.h"
+#include "ui/PartnerSearchDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -82,9 +83,9 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         ErrorBox::setPresenter([this](const QString &message) { errors << message; });
         configure(seed::kCompanyA.ico);
-        dialog = std::make_unique<TForm6>(storage, connection, hlico);
+        dialog = std::make_unique<PartnerSearchDialog>(storage, connection, hlico);
         resets = 0;
-        QObject::connect(dialog->DataSource1, &QAbstractItemModel::modelReset, [this] { ++resets; });
+        QObject::connect(child<PartnerModel>(dialog, "DataSource1"), &QAbstractItemModel::modelReset, [this] { ++resets; });
     }
     void TearDown() override
     {
@@ -108,7 +109,7 @@ protected:
     // Shows the dialog, which opens the list, with this phrase in its field.
     void open(const QString &phrase = {})
     {
-        dialog->Edit1->setText(phrase);
+        child<QLineEdit>(dialog, "Edit1")->setText(phrase);
         dialog->show();
         QCoreApplication::processEvents();
     }
@@ -116,29 +117,29 @@ protected:
     QStringList listed() const
     {
         QStringList texts;
-        for (int row = 0; row < dialog->DataSource1->rowCount(); ++row)
-            texts << dialog->DataSource1->nazev(row);
+        for (int row = 0; row < child<PartnerModel>(dialog, "DataSource1")->rowCount(); ++row)
+            texts << child<PartnerModel>(dialog, "DataSource1")->nazev(row);
         return texts;
     }
     QString current() const
     {
-        const QModelIndex index = dialog->DBGrid1->currentIndex();
-        return index.isValid() ? dialog->DataSource1->nazev(index.row()) : QStringLiteral("<none>");
+        const QModelIndex index = child<QTableView>(dialog, "DBGrid1")->currentIndex();
+        return index.isValid() ? child<PartnerModel>(dialog, "DataSource1")->nazev(index.row()) : QStringLiteral("<none>");
     }
     QPoint rowCentre(const QString &text) const
     {
         const int row = listed().indexOf(text);
         EXPECT_GE(row, 0) << text.toStdString();
-        return dialog->DBGrid1->visualRect(dialog->DataSource1->index(row, 0)).center();
+        return child<QTableView>(dialog, "DBGrid1")->visualRect(child<PartnerModel>(dialog, "DataSource1")->index(row, 0)).center();
     }
 
     static inline std::unique_ptr<mvtest::Fixture> fixture_;
     QTemporaryDir dir_;
-    FormStorage storage{[this] { return dir_.filePath(QStringLiteral("mirvaklon.INI")); }, QStringLiteral("TForm1")};
-    ZConnection connection;
+    SettingsStore storage{[this] { return dir_.filePath(QStringLiteral("mirvaklon.INI")); }, QStringLiteral("TForm1")};
+    DbConnection connection;
     QString hlico = QStringLiteral("before");
     QStringList errors;
-    std::unique_ptr<TForm6> dialog;
+    std::unique_ptr<PartnerSearchDialog> dialog;
     int resets = 0;
 };
 
@@ -151,8 +152,8 @@ TEST_F(PartnerSearch, ListsTheAddressBookInNameOrderWithTheStatementAsItStands)
 
     EXPECT_EQ(listed(), (QStringList{kAlfa, kHospoda, kNovak, kNovotny, kStastny, kZlutoucky}));
     QStringList icos;
-    for (int row = 0; row < dialog->DataSource1->rowCount(); ++row)
-        icos << dialog->DataSource1->ico(row);
+    for (int row = 0; row < child<PartnerModel>(dialog, "DataSource1")->rowCount(); ++row)
+        icos << child<PartnerModel>(dialog, "DataSource1")->ico(row);
     EXPECT_EQ(icos, (QStringList{QStringLiteral("00006947"), QStringLiteral("00023221"), QStringLiteral("12345679"),
                                  QStringLiteral("25596641"), QStringLiteral("10000071"), QStringLiteral("10000020")}));
     // The first row is current, the phrase field keeps what it had, and no error was shown.
@@ -160,7 +161,7 @@ TEST_F(PartnerSearch, ListsTheAddressBookInNameOrderWithTheStatementAsItStands)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
     // The server received the statement exactly as written, separators and all.
-    const std::string statement = TForm6::kListSql.toStdString();
+    const std::string statement = PartnerSearchDialog::kListSql.toStdString();
     ASSERT_EQ(statement.find('\''), std::string::npos);
     EXPECT_EQ(server.queryValue("select count(*) from mysql.general_log where command_type = 'Prepare' and "
                                 "convert(argument using utf8mb4) = '" + statement + "'"),
@@ -186,7 +187,7 @@ TEST_F(PartnerSearch, ThePhraseFiltersTheOpenedList)
         open(QString::fromUtf8(c.phrase));
         EXPECT_EQ(listed(), c.listed) << c.phrase;
         EXPECT_EQ(current(), c.listed.isEmpty() ? QStringLiteral("<none>") : c.listed.first()) << c.phrase;
-        dialog->Button2->click();
+        child<QPushButton>(dialog, "Button2")->click();
         EXPECT_EQ(dialog->result(), 2);
     }
     EXPECT_EQ(hlico, QStringLiteral("before"));
@@ -196,8 +197,8 @@ TEST_F(PartnerSearch, ThePhraseFiltersTheOpenedList)
 TEST_F(PartnerSearch, PickTakesTheCurrentPartnersNumber)
 {
     open(QStringLiteral("nov"));
-    QTest::mouseClick(dialog->DBGrid1->viewport(), Qt::LeftButton, {}, rowCentre(kNovotny));
-    dialog->Button1->click();
+    QTest::mouseClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {}, rowCentre(kNovotny));
+    child<QPushButton>(dialog, "Button1")->click();
     EXPECT_EQ(dialog->result(), 1);
     EXPECT_EQ(hlico, QStringLiteral("25596641"));
     EXPECT_FALSE(dialog->isVisible());
@@ -205,22 +206,22 @@ TEST_F(PartnerSearch, PickTakesTheCurrentPartnersNumber)
     // A double click picks inside the modal loop, as from the tray menu.
     QTimer::singleShot(0, dialog.get(), [this] {
         const QPoint at = rowCentre(kStastny);
-        QTest::mouseClick(dialog->DBGrid1->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(dialog->DBGrid1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {}, at);
     });
     EXPECT_EQ(dialog->openModal(), 1);
     EXPECT_EQ(hlico, QStringLiteral("10000071"));
 
     // On an empty list the pick is the empty text.
     open(QStringLiteral("xyz"));
-    dialog->Button1->click();
+    child<QPushButton>(dialog, "Button1")->click();
     EXPECT_EQ(dialog->result(), 1);
     EXPECT_EQ(hlico, QString());
 
     // Every closing leaves the list closed and the connection disconnected.
-    EXPECT_FALSE(dialog->ZQuery1.isOpen());
+    EXPECT_FALSE(dialog->listOpen());
     EXPECT_FALSE(connection.connected());
-    EXPECT_FALSE(dialog->DataSource1->filtered());
+    EXPECT_FALSE(child<PartnerModel>(dialog, "DataSource1")->filtered());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
@@ -246,17 +247,17 @@ TEST_F(PartnerSearch, RefreshRunsTheStatementAgainAndKeepsTheCurrentPartnerWhile
     configure(seed::kCompanyB.ico);
     for (const auto &c : cases) {
         open();
-        QTest::mouseClick(dialog->DBGrid1->viewport(), Qt::LeftButton, {}, rowCentre(kNovotny));
+        QTest::mouseClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {}, rowCentre(kNovotny));
         ASSERT_EQ(current(), kNovotny);
         server.exec(c.change);
-        dialog->Edit1->setText(QString::fromUtf8(c.phrase));
+        child<QLineEdit>(dialog, "Edit1")->setText(QString::fromUtf8(c.phrase));
         resets = 0;
-        dialog->Timer1Timer();
+        dialog->applyFilter();
         EXPECT_EQ(resets, 1) << c.name;   // one repaint of the grid
         EXPECT_EQ(current(), c.current) << c.name;
         EXPECT_EQ(listed().contains(newcomer), std::string(c.change).starts_with("INSERT")) << c.name;
         server.exec(c.undo);
-        dialog->Button2->click();
+        child<QPushButton>(dialog, "Button2")->click();
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
@@ -265,16 +266,16 @@ TEST_F(PartnerSearch, TypingRefreshesOnceHalfASecondAfterTheLastRelease)
 {
     open();
     ASSERT_EQ(listed().size(), 6);
-    QLineEdit *edit = dialog->Edit1;
+    QLineEdit *edit = child<QLineEdit>(dialog, "Edit1");
 
     // A quick burst: one refresh, not before 500 ms after the release of the last key.
     resets = 0;
     QTest::keyClicks(edit, QStringLiteral("nov"));
     QElapsedTimer sinceRelease;
     sinceRelease.start();
-    ASSERT_TRUE(dialog->Timer1->isActive());
+    ASSERT_TRUE(child<QTimer>(dialog, "Timer1")->isActive());
     ASSERT_TRUE(waitFor([this] { return resets > 0; }, 5000));
-    EXPECT_GE(sinceRelease.elapsed(), TForm6::kDelayMs);
+    EXPECT_GE(sinceRelease.elapsed(), PartnerSearchDialog::kDelayMs);
     spin(700);
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(listed(), (QStringList{kNovak, kNovotny, kStastny}));
@@ -300,7 +301,7 @@ TEST_F(PartnerSearch, TypingRefreshesOnceHalfASecondAfterTheLastRelease)
     resets = 0;
     edit->insert(QStringLiteral("xyz"));
     spin(700);
-    EXPECT_FALSE(dialog->Timer1->isActive());
+    EXPECT_FALSE(child<QTimer>(dialog, "Timer1")->isActive());
     EXPECT_EQ(resets, 0);
     EXPECT_EQ(listed().size(), 6);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
@@ -310,9 +311,9 @@ TEST_F(PartnerSearch, PhraseFocusAndPlaceAtTheNextOpeningAndKeysThatCloseNothing
 {
     open();
     ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() != nullptr; }));
-    EXPECT_EQ(QApplication::focusWidget(), dialog->DBGrid1);
+    EXPECT_EQ(QApplication::focusWidget(), child<QTableView>(dialog, "DBGrid1"));
 
-    for (QWidget *focus : {static_cast<QWidget *>(dialog->DBGrid1), static_cast<QWidget *>(dialog->Edit1)}) {
+    for (QWidget *focus : {static_cast<QWidget *>(child<QTableView>(dialog, "DBGrid1")), static_cast<QWidget *>(child<QLineEdit>(dialog, "Edit1"))}) {
         focus->setFocus();
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
             QTest::keyClick(focus, key);
@@ -321,23 +322,23 @@ TEST_F(PartnerSearch, PhraseFocusAndPlaceAtTheNextOpeningAndKeysThatCloseNothing
     }
 
     // Enter presses a button that has the focus, as on the original platform.
-    dialog->Button2->setFocus();
-    QTest::keyClick(dialog->Button2, Qt::Key_Return);
+    child<QPushButton>(dialog, "Button2")->setFocus();
+    QTest::keyClick(child<QPushButton>(dialog, "Button2"), Qt::Key_Return);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 2);
     open();
 
     // The focus stays in the phrase field, the window is moved away, and the dialog closes.
-    dialog->Edit1->setFocus();
-    QTest::keyClicks(dialog->Edit1, QStringLiteral("nov"));
+    child<QLineEdit>(dialog, "Edit1")->setFocus();
+    QTest::keyClicks(child<QLineEdit>(dialog, "Edit1"), QStringLiteral("nov"));
     dialog->move(3, 4);
-    dialog->Button2->click();
+    child<QPushButton>(dialog, "Button2")->click();
     dialog->show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("nov"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("nov"));
     EXPECT_EQ(listed(), (QStringList{kNovak, kNovotny, kStastny}));   // filtered at once
     ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() != nullptr; }));
-    EXPECT_EQ(QApplication::focusWidget(), dialog->Edit1);
+    EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(dialog, "Edit1"));
     const QRect area = dialog->screen()->availableGeometry();
     EXPECT_EQ(dialog->frameGeometry().center(), area.center());
 }
@@ -346,12 +347,12 @@ TEST_F(PartnerSearch, ACompanyMissingInTheDirectoryOpensEmptyAndSilent)
 {
     configure(seed::kIcoNotInDirectory);
     open(QStringLiteral("nov"));
-    EXPECT_EQ(dialog->DataSource1->rowCount(), 0);
-    EXPECT_FALSE(dialog->ZQuery1.isOpen());
-    QTest::keyClick(dialog->Edit1, Qt::Key_A);
+    EXPECT_EQ(child<PartnerModel>(dialog, "DataSource1")->rowCount(), 0);
+    EXPECT_FALSE(dialog->listOpen());
+    QTest::keyClick(child<QLineEdit>(dialog, "Edit1"), Qt::Key_A);
     spin(700);
-    EXPECT_EQ(dialog->DataSource1->rowCount(), 0);
-    dialog->Button2->click();
+    EXPECT_EQ(child<PartnerModel>(dialog, "DataSource1")->rowCount(), 0);
+    child<QPushButton>(dialog, "Button2")->click();
     EXPECT_EQ(dialog->result(), 2);
     EXPECT_EQ(hlico, QStringLiteral("before"));
     EXPECT_FALSE(connection.connected());
@@ -380,10 +381,10 @@ TEST_F(PartnerSearch, AFailedOpeningShowsItsMessageAndTheDialogOpensEmpty)
         ASSERT_EQ(errors.size(), 1) << c.name;
         EXPECT_TRUE(errors.first().contains(QString::fromUtf8(c.message))) << c.name << ": " << errors.first().toStdString();
         EXPECT_TRUE(dialog->isVisible()) << c.name;
-        EXPECT_EQ(dialog->DataSource1->rowCount(), 0) << c.name;
-        dialog->Timer1Timer();
+        EXPECT_EQ(child<PartnerModel>(dialog, "DataSource1")->rowCount(), 0) << c.name;
+        dialog->applyFilter();
         EXPECT_EQ(errors.size(), 1) << c.name;   // a closed list is not refreshed
-        dialog->Button1->click();
+        child<QPushButton>(dialog, "Button1")->click();
         EXPECT_EQ(dialog->result(), 1) << c.name;
         EXPECT_EQ(hlico, QString()) << c.name;
         EXPECT_FALSE(connection.connected()) << c.name;
@@ -397,7 +398,7 @@ TEST_F(PartnerSearch, ANestedRoutingEmptiesTheListUntilTheNextOpening)
 
     // A lookup started by the clipboard inside the dialog's loop routes the shared connection.
     QTimer::singleShot(0, [this] {
-        ZQuery lookupQuery(connection);
+        DbQuery lookupQuery(connection);
         Routing routing(storage, connection);
         QString firma;
         try {
@@ -412,11 +413,11 @@ TEST_F(PartnerSearch, ANestedRoutingEmptiesTheListUntilTheNextOpening)
         }
         connection.disconnect();
     });
-    ASSERT_TRUE(waitFor([this] { return dialog->DataSource1->rowCount() == 0; }));
-    dialog->Timer1Timer();
-    EXPECT_EQ(dialog->DataSource1->rowCount(), 0);
+    ASSERT_TRUE(waitFor([this] { return child<PartnerModel>(dialog, "DataSource1")->rowCount() == 0; }));
+    dialog->applyFilter();
+    EXPECT_EQ(child<PartnerModel>(dialog, "DataSource1")->rowCount(), 0);
     EXPECT_FALSE(connection.connected());
-    dialog->Button1->click();
+    child<QPushButton>(dialog, "Button1")->click();
     EXPECT_EQ(hlico, QString());
 
     open();

@@ -120,7 +120,7 @@ protected:
     {
         h->configure(seed::kCompanyA.ico);
         h->lookups->contract(QString::fromLatin1(seed::kContract), 1);
-        EXPECT_EQ(h->memory.PosledniCislo(), QString::fromLatin1(seed::kContract));
+        EXPECT_EQ(h->memory.lastNumber(), QString::fromLatin1(seed::kContract));
     }
 
     static inline std::unique_ptr<mvtest::Fixture> fixture_;
@@ -143,7 +143,7 @@ TEST_F(LookupFaultsTest, CompanyDatabaseThatCannotBeReached)
         EXPECT_FALSE(message.contains(QString::fromLatin1(seed::kCompanyA.password)));
         EXPECT_FALSE(message.contains(QString::fromLatin1(seed::kWrongPassword)));
         EXPECT_TRUE(h->presentation.calls.isEmpty());
-        EXPECT_EQ(h->memory.PosledniCislo(), QStringLiteral("12345679"));
+        EXPECT_EQ(h->memory.lastNumber(), QStringLiteral("12345679"));
         expectNextActivationWorks();
         h->presentation.calls.clear();
     }
@@ -216,10 +216,10 @@ TEST_F(LookupFaultsTest, ACompanyServerThatNeverAnswersGivesUpWithinTheBound)
     const qint64 elapsed = timer.elapsed();
     fixture_->second().resume();
     EXPECT_FALSE(message.isEmpty());
-    EXPECT_LT(elapsed, (ZConnection::kConnectTimeout + 5) * 1000);
+    EXPECT_LT(elapsed, (DbConnection::kConnectTimeout + 5) * 1000);
     h->configure(seed::kCompanyB.ico);
     h->lookups->invoice(QString::fromStdString(seed::invoiceThisYear()), 1);
-    EXPECT_EQ(h->memory.PosledniCislo(), QString::fromStdString(seed::invoiceThisYear()));
+    EXPECT_EQ(h->memory.lastNumber(), QString::fromStdString(seed::invoiceThisYear()));
 }
 
 } // namespace

@@ -3,13 +3,13 @@
 // The lookups on real servers, with the presentation recorded: everything from the settings
 // file to the PDF beside the program is the real thing.
 #include "Fixture.h"
-#include "db/ZConnection.h"
-#include "db/ZQuery.h"
+#include "db/DbConnection.h"
+#include "db/DbQuery.h"
 #include "resolve/DocumentLookups.h"
 #include "resolve/LastMemory.h"
 #include "resolve/Presentation.h"
 #include "resolve/Routing.h"
-#include "settings/FormStorage.h"
+#include "settings/SettingsStore.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -19,8 +19,8 @@
 
 struct RecordingPresentation : Presentation {
     QStringList calls;   // "preview fa.pdf", "open /full/path", "alert <text>"
-    void UkazNahled(const QString &ico) override { calls << QStringLiteral("preview ") + ico; }
-    bool OtevriSoubor(const QString &path) override
+    void showPreview(const QString &ico) override { calls << QStringLiteral("preview ") + ico; }
+    bool openFile(const QString &path) override
     {
         calls << QStringLiteral("open ") + path;
         return true;
@@ -42,9 +42,9 @@ public:
     QByteArray read(const char *file) const;
 
     mvtest::Fixture &fixture;
-    FormStorage storage;
-    ZConnection connection;
-    ZQuery query{connection};
+    SettingsStore storage;
+    DbConnection connection;
+    DbQuery query{connection};
     Routing routing{storage, connection};
     LastMemory memory;
     RecordingPresentation presentation;

@@ -62,7 +62,7 @@ TEST_F(LookupsTest, FoundDocumentsAreWrittenAndHandedOnByTheDisplayMode)
         const QString expected = c.preview ? QStringLiteral("preview ") + QLatin1String(c.file)
                                            : QStringLiteral("open ") + h->path(c.file);
         EXPECT_EQ(h->presentation.calls, QStringList{expected});
-        EXPECT_EQ(h->memory.PosledniCislo(), QString::fromStdString(c.number));
+        EXPECT_EQ(h->memory.lastNumber(), QString::fromStdString(c.number));
         EXPECT_EQ(h->entries.last(), QStringLiteral("poslední: ") + QString::fromStdString(c.number));
         EXPECT_FALSE(h->connection.connected());
         EXPECT_EQ(h->firma, QString::fromLatin1(seed::kCompanyA.ico));
@@ -95,8 +95,8 @@ TEST_F(LookupsTest, MissesRaiseTheAlertAndTheMissUpdate)
         h->presentation.calls.clear();
         run(*h, c.kind, c.number, 1);
         EXPECT_EQ(h->presentation.calls, QStringList{QStringLiteral("alert ") + QString::fromUtf8(c.alert)});
-        EXPECT_EQ(h->memory.PosledniVstup(), QString::fromStdString(c.number));
-        EXPECT_TRUE(h->memory.PosledniCislo().isEmpty());
+        EXPECT_EQ(h->memory.lastInput(), QString::fromStdString(c.number));
+        EXPECT_TRUE(h->memory.lastNumber().isEmpty());
         EXPECT_EQ(h->entries.last(), QStringLiteral("poslední:"));
         EXPECT_FALSE(h->connection.connected());
     }
@@ -115,7 +115,7 @@ TEST_F(LookupsTest, DocumentsWithoutPdfBytes)
     run(*h, Kind::Invoice, seed::invoiceNullPdf(), 1);
     EXPECT_FALSE(QFile::exists(h->path("fa.pdf")));
     EXPECT_EQ(h->presentation.calls, QStringList{QStringLiteral("preview fa.pdf")});
-    EXPECT_EQ(h->memory.PosledniCislo(), QString::fromStdString(seed::invoiceNullPdf()));
+    EXPECT_EQ(h->memory.lastNumber(), QString::fromStdString(seed::invoiceNullPdf()));
 
     run(*h, Kind::Contract, seed::kContractNullPdf, 0);
     EXPECT_FALSE(QFile::exists(h->path("sml.pdf")));
@@ -158,7 +158,7 @@ TEST_F(LookupsTest, TwoLookupsAskTheDirectoryTwice)
 TEST_F(LookupsTest, ACompanyMissingStopsTheLookupWithoutAlertOrMemoryChange)
 {
     h->memory.shown(QStringLiteral("12345679"));
-    h->memory.setPosledniVstup(QStringLiteral("vstup"));
+    h->memory.setLastInput(QStringLiteral("vstup"));
     const qsizetype entries = h->entries.size();
     for (const char *company : {seed::kIcoNotInDirectory, ""}) {
         h->configure(company);
@@ -169,8 +169,8 @@ TEST_F(LookupsTest, ACompanyMissingStopsTheLookupWithoutAlertOrMemoryChange)
     EXPECT_EQ(h->missingOpened, 6);
     EXPECT_TRUE(h->presentation.calls.isEmpty());
     EXPECT_EQ(h->entries.size(), entries);
-    EXPECT_EQ(h->memory.PosledniCislo(), QStringLiteral("12345679"));
-    EXPECT_EQ(h->memory.PosledniVstup(), QStringLiteral("vstup"));
+    EXPECT_EQ(h->memory.lastNumber(), QStringLiteral("12345679"));
+    EXPECT_EQ(h->memory.lastInput(), QStringLiteral("vstup"));
     EXPECT_FALSE(QFile::exists(h->path("fa.pdf")));
 }
 
@@ -187,12 +187,12 @@ TEST_F(LookupsTest, AFileThatCannotBeCreatedEndsTheActivation)
             << e.message().toStdString();
     }
     EXPECT_TRUE(h->presentation.calls.isEmpty());
-    EXPECT_EQ(h->memory.PosledniCislo(), QStringLiteral("12345679"));
+    EXPECT_EQ(h->memory.lastNumber(), QStringLiteral("12345679"));
     EXPECT_EQ(QDir(h->folder()).entryList(QDir::Files), QStringList{QStringLiteral("mirvaklon.INI")});
 
     // The next activation works.
     run(*h, Kind::Order, seed::kOrderTwoTypes, 1);
-    EXPECT_EQ(h->memory.PosledniCislo(), QString::fromLatin1(seed::kOrderTwoTypes));
+    EXPECT_EQ(h->memory.lastNumber(), QString::fromLatin1(seed::kOrderTwoTypes));
 }
 
 } // namespace

@@ -68,7 +68,7 @@ TEST_F(RoutingTest, ThePartnerSearchVariantKeepsItsOwnCompanyAndOpensNoDialog)
     // The partner search routes its own query into a value of its own, with no dialog to open.
     h->configure(seed::kCompanyB.ico);
     h->firma = QStringLiteral("27082440");
-    ZQuery own(h->connection);
+    DbQuery own(h->connection);
     QString company;
     EXPECT_EQ(h->routing.route(own, company, {}), Routing::Outcome::Routed);
     EXPECT_EQ(company, QString::fromLatin1(seed::kCompanyB.ico));

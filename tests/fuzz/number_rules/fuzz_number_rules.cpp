@@ -20,7 +20,7 @@ namespace {
 std::optional<int> convert(const QString &text)
 {
     try {
-        return StrToInt(text);
+        return toInteger(text);
     } catch (const AppError &e) {
         if (e.message() != QLatin1Char('\'') + text + QStringLiteral("' is not a valid integer value"))
             fail("wrong conversion message", text);
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
     const QString text = textOf(data, size);
 
-    const bool integer = JeCislo(text);
+    const bool integer = isInteger(text);
     const std::optional<int> value = convert(text);
     if (integer != value.has_value())
         fail("JeCislo and StrToInt disagree", text);
@@ -92,12 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
             fail("decimal differs from strtoll", text);
     }
 
-    // OverIco throws only for a non-digit among the first seven of eight characters.
+    // isCompanyNumber throws only for a non-digit among the first seven of eight characters.
     bool sevenDigits = text.size() == 8;
     for (qsizetype i = 0; sevenDigits && i < 7; ++i)
         sevenDigits = text[i] >= u'0' && text[i] <= u'9';
     try {
-        const bool passes = OverIco(text);
+        const bool passes = isCompanyNumber(text);
         if (passes && text.size() != 8)
             fail("OverIco passed a text that is not 8 long", text);
         if (text.size() == 8 && !sevenDigits)
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
             try {
                 yearRuleHolds(text, four, QDate(2024, 6, 15));
             } catch (const AppError &) {
-                if (JeCislo(text.left(four ? 4 : 2)))
+                if (isInteger(text.left(four ? 4 : 2)))
                     fail("year rule threw on an integer prefix", text);
             }
         }

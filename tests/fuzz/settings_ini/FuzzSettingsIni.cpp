@@ -1,7 +1,7 @@
 // Arbitrary bytes as a settings file: reading, writing, erasing and the dialog's save and
 // restore must neither crash nor break the rules the rest of the program relies on.
 #include "settings/DialogStorage.h"
-#include "settings/FormStorage.h"
+#include "settings/SettingsStore.h"
 #include "settings/IniDocument.h"
 #include "settings/IniFile.h"
 #include "settings/IniText.h"
@@ -139,9 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 CHECK(ini.read(s, k) == v);
             seen.push_back({s, k, v});
         }
-    FormStorage general([] { return settingsPath(); }, QStringLiteral("TForm1"));
+    SettingsStore general([] { return settingsPath(); }, QStringLiteral("TForm1"));
     general.setIniSection(QStringLiteral("LogOn"));
-    (void)general.ReadInteger(QStringLiteral("SQLport"), 3306);
+    (void)general.readInteger(QStringLiteral("SQLport"), 3306);
 
     // A write is read back, and touches no other value unless the file changed its encoding.
     const QString value = valueFrom(data, size);

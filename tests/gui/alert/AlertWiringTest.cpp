@@ -1,15 +1,16 @@
 // The main form with its alert and input box: a click on the alert's message and an unrecognised
 // copied text open the box, and its answer goes to the resolver as typed.
+#include "FindChild.h"
 #include "ModalHook.h"
 #include "Session.h"
 #include "XProbe.h"
 
-#include "app/TForm1.h"
+#include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
 #include "ui/DesktopAlert.h"
-#include "ui/TForm5.h"
+#include "ui/NumberInputBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,9 +42,9 @@ protected:
         f.close();
         ErrorBox::setPresenter([this](const QString &m) { errors << m; });
         probe = std::make_unique<XProbe>();
-        form = std::make_unique<TForm1>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+        form = std::make_unique<TrayApplication>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
                                         [ini] { return ini; });
-        box = std::make_unique<TForm5>();
+        box = std::make_unique<NumberInputBox>();
         form->setInputBox(box.get());
         QCoreApplication::processEvents();
     }
@@ -55,14 +56,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    DesktopAlert &alert() { return *form->JvDesktopAlert1.get(); }
-    QString entry() const { return form->Posledn1->text(); }
+    DesktopAlert &alert() { return *form->alert(); }
+    QString entry() const { return child<QAction>(form, "Posledn1")->text(); }
     bool boxHasKeyboard() const { return box->isVisible() && probe->inputFocus() == xcb_window_t(box->winId()); }
 
     // A miss of the invoice lookup, as the lookup reports it.
     void miss(const QString &number)
     {
-        form->memory.miss(number);
+        form->lastMemory().miss(number);
         form->showNotFound(QStringLiteral("Náhled faktury %1 nebyl nalezen!").arg(number));
         ASSERT_TRUE(waitFor([&] { return probe->viewable(xcb_window_t(alert().winId())); }));
     }
@@ -89,8 +90,8 @@ protected:
     QTemporaryDir dir;
     QStringList errors;
     std::unique_ptr<XProbe> probe;
-    std::unique_ptr<TForm1> form;
-    std::unique_ptr<TForm5> box;
+    std::unique_ptr<TrayApplication> form;
+    std::unique_ptr<NumberInputBox> box;
 };
 
 TEST_F(AlertWiring, AClickOnTheMessageOpensTheBoxWithTheMissedNumberAndItsAnswerIsResolvedAsTyped)
@@ -111,7 +112,7 @@ TEST_F(AlertWiring, AClickOnTheMessageOpensTheBoxWithTheMissedNumberAndItsAnswer
         SCOPED_TRACE(c.what);
         errors.clear();
         // A box that starts in its field.
-        box = std::make_unique<TForm5>();
+        box = std::make_unique<NumberInputBox>();
         form->setInputBox(box.get());
         // A window of ours in the top-most band, as the preview window is.
         QWidget topMost(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -125,15 +126,15 @@ TEST_F(AlertWiring, AClickOnTheMessageOpensTheBoxWithTheMissedNumberAndItsAnswer
         ModalHook hook(box.get(), [&] {
             alertGone = !probe->viewable(xcb_window_t(alert().winId()));
             EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
-            EXPECT_EQ(box->Edit1->text(), "2024000999");
-            EXPECT_EQ(box->Edit1->selectedText(), "2024000999");
+            EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "2024000999");
+            EXPECT_EQ(child<QLineEdit>(box, "Edit1")->selectedText(), "2024000999");
             EXPECT_FALSE(topMost.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             if (c.typed.isEmpty()) {
-                click(box->Button1);
+                click(child<QPushButton>(box, "Button1"));
             } else {
                 type(c.typed);
-                EXPECT_EQ(box->Edit1->text(), c.typed);
-                click(box->Button2);
+                EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), c.typed);
+                click(child<QPushButton>(box, "Button2"));
             }
             EXPECT_TRUE(waitFor([&] { return !box->isVisible(); }));
         });
@@ -142,7 +143,7 @@ TEST_F(AlertWiring, AClickOnTheMessageOpensTheBoxWithTheMissedNumberAndItsAnswer
         EXPECT_TRUE(alertGone) << "the alert was still on screen with the box";
         EXPECT_EQ(entry(), c.entryAfter);
         EXPECT_EQ(errors, c.errorsAfter);
-        EXPECT_EQ(form->memory.PosledniVstup(), "2024000999");
+        EXPECT_EQ(form->lastMemory().lastInput(), "2024000999");
         EXPECT_EQ(alert().phase(), DesktopAlert::Phase::Hidden);
     }
 }
@@ -151,33 +152,33 @@ TEST_F(AlertWiring, AnUnrecognisedCopiedTextOpensTheBoxPrefilledAndACopyMeanwhil
 {
     ModalHook first(box.get(), [&] {
         EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
-        EXPECT_EQ(box->Edit1->text(), "slovo");
-        EXPECT_EQ(form->memory.PosledniVstup(), "slovo");
+        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "slovo");
+        EXPECT_EQ(form->lastMemory().lastInput(), "slovo");
         // Another unrecognised text while the box is open: the box stays with its text, no error.
         copy("jiné slovo");
         settle(500);
         EXPECT_TRUE(box->isVisible());
-        EXPECT_EQ(box->Edit1->text(), "slovo");
+        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "slovo");
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
         type("12345679");
-        click(box->Button2);
+        click(child<QPushButton>(box, "Button2"));
     });
     copy("slovo");
     ASSERT_TRUE(waitFor([&] { return first.ran() && !box->isVisible(); }, 15000));
     EXPECT_EQ(entry(), "poslední: 12345679");
-    EXPECT_EQ(form->ico, "12345679");
+    EXPECT_EQ(form->previewRequest(), "12345679");
 
     // storno: nothing more; the last number is not forgotten.
     ModalHook second(box.get(), [&] {
         EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
-        EXPECT_EQ(box->Edit1->text(), "") << "a copied text is trimmed before it is resolved";
-        click(box->Button1);
+        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "") << "a copied text is trimmed before it is resolved";
+        click(child<QPushButton>(box, "Button1"));
     });
     copy("  ");
     ASSERT_TRUE(waitFor([&] { return second.ran() && !box->isVisible(); }, 15000));
     EXPECT_EQ(entry(), "poslední: 12345679");
-    EXPECT_TRUE(form->Posledn1->isEnabled());
+    EXPECT_TRUE(child<QAction>(form, "Posledn1")->isEnabled());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
@@ -197,9 +198,9 @@ TEST_F(AlertWiring, TheAlertWorksWhileTheBoxIsOpen)
             << "the message click did nothing";
         // The box was open already: it keeps its text and stays the only one.
         EXPECT_TRUE(box->isVisible());
-        EXPECT_EQ(box->Edit1->text(), "slovo");
+        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "slovo");
         EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
-        click(box->Button1);
+        click(child<QPushButton>(box, "Button1"));
     });
     copy("slovo");
     ASSERT_TRUE(waitFor([&] { return hook.ran() && !box->isVisible(); }, 15000));

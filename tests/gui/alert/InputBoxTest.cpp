@@ -1,10 +1,11 @@
-// The input box TForm5 on the test session's desktop, with real keys and clicks.
+// The input box NumberInputBox on the test session's desktop, with real keys and clicks.
+#include "FindChild.h"
 #include "ModalHook.h"
 #include "Session.h"
 #include "XProbe.h"
 
 #include "core/ErrorBox.h"
-#include "ui/TForm5.h"
+#include "ui/NumberInputBox.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +22,7 @@ protected:
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
         probe = std::make_unique<XProbe>();
-        box = std::make_unique<TForm5>();
+        box = std::make_unique<NumberInputBox>();
         ErrorBox::setPresenter([this](const QString &m) { errors << m; });
     }
     void TearDown() override
@@ -44,7 +45,7 @@ protected:
             during();
             if (box->isVisible()) {
                 ADD_FAILURE() << "the box was still open";
-                box->done(TForm5::kCancel);
+                box->done(NumberInputBox::kCancel);
             }
         });
         const std::optional<QString> answer = box->ask(text);
@@ -72,13 +73,13 @@ protected:
     static QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"; }
     void nameControls()
     {
-        box->Edit1->setObjectName("Edit1");
-        box->Button1->setObjectName("Button1");
-        box->Button2->setObjectName("Button2");
+        child<QLineEdit>(box, "Edit1")->setObjectName("Edit1");
+        child<QPushButton>(box, "Button1")->setObjectName("Button1");
+        child<QPushButton>(box, "Button2")->setObjectName("Button2");
     }
 
     std::unique_ptr<XProbe> probe;
-    std::unique_ptr<TForm5> box;
+    std::unique_ptr<NumberInputBox> box;
     QStringList errors;
 };
 
@@ -100,10 +101,10 @@ TEST_F(InputBox, FormAsBuilt)
         QRect place;   // an empty size: only the place is fixed
     };
     const std::vector<Control> controls{
-        {box->Label1, "Vložte/opravte číslo dokladu/IČ", {32, 32, 0, 0}},
-        {box->Edit1, "", {226, 29, 121, 21}},
-        {box->Button1, "storno", {272, 72, 75, 25}},
-        {box->Button2, "OK", {191, 72, 75, 25}},
+        {child<QLabel>(box, "Label1"), "Vložte/opravte číslo dokladu/IČ", {32, 32, 0, 0}},
+        {child<QLineEdit>(box, "Edit1"), "", {226, 29, 121, 21}},
+        {child<QPushButton>(box, "Button1"), "storno", {272, 72, 75, 25}},
+        {child<QPushButton>(box, "Button2"), "OK", {191, 72, 75, 25}},
     };
     for (const Control &c : controls) {
         SCOPED_TRACE(c.text.toStdString());
@@ -120,7 +121,7 @@ TEST_F(InputBox, FormAsBuilt)
         else
             EXPECT_EQ(c.widget->geometry(), c.place);
     }
-    EXPECT_LT(box->Label1->geometry().right(), box->Edit1->x()) << "the prompt runs into the field";
+    EXPECT_LT(child<QLabel>(box, "Label1")->geometry().right(), child<QLineEdit>(box, "Edit1")->x()) << "the prompt runs into the field";
 
     // The tab order with real Tab presses, round and back.
     nameControls();
@@ -133,43 +134,43 @@ TEST_F(InputBox, FormAsBuilt)
         order << focusName();
         keys({"shift+Tab"});
         order << focusName();
-        click(box->Button1);
+        click(child<QPushButton>(box, "Button1"));
     });
     EXPECT_EQ(order, (QStringList{"Edit1", "Button1", "Button2", "Edit1", "Button1", "Edit1"}));
-    EXPECT_EQ(box->result(), TForm5::kCancel);
+    EXPECT_EQ(box->result(), NumberInputBox::kCancel);
 }
 
 TEST_F(InputBox, KeysAndButtonsGiveTheirResultsAndTheTextAsTyped)
 {
     struct Case {
         const char *what;
-        std::function<void(TForm5 &)> act;
+        std::function<void(NumberInputBox &)> act;
         int result;
     };
     const std::vector<Case> cases{
-        {"OK clicked", [](TForm5 &b) { click(b.Button2); }, TForm5::kOk},
-        {"storno clicked", [](TForm5 &b) { click(b.Button1); }, TForm5::kCancel},
-        {"caption's close button (window manager's close)", [](TForm5 &) { keys({"alt+F4"}); }, TForm5::kCancel},
-        {"Enter on the focused OK", [](TForm5 &) { keys({"Tab", "Tab", "Return"}); }, TForm5::kOk},
-        {"Enter on the focused storno", [](TForm5 &) { keys({"Tab", "Return"}); }, TForm5::kCancel},
-        {"space on the focused OK", [](TForm5 &) { keys({"Tab", "Tab", "space"}); }, TForm5::kOk},
-        {"keypad Enter on the focused storno", [](TForm5 &) { keys({"Tab", "KP_Enter"}); }, TForm5::kCancel},
+        {"OK clicked", [](NumberInputBox &b) { click(child<QPushButton>(&b, "Button2")); }, NumberInputBox::kOk},
+        {"storno clicked", [](NumberInputBox &b) { click(child<QPushButton>(&b, "Button1")); }, NumberInputBox::kCancel},
+        {"caption's close button (window manager's close)", [](NumberInputBox &) { keys({"alt+F4"}); }, NumberInputBox::kCancel},
+        {"Enter on the focused OK", [](NumberInputBox &) { keys({"Tab", "Tab", "Return"}); }, NumberInputBox::kOk},
+        {"Enter on the focused storno", [](NumberInputBox &) { keys({"Tab", "Return"}); }, NumberInputBox::kCancel},
+        {"space on the focused OK", [](NumberInputBox &) { keys({"Tab", "Tab", "space"}); }, NumberInputBox::kOk},
+        {"keypad Enter on the focused storno", [](NumberInputBox &) { keys({"Tab", "KP_Enter"}); }, NumberInputBox::kCancel},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // A fresh box each time: each case starts in the field.
-        box = std::make_unique<TForm5>();
+        box = std::make_unique<NumberInputBox>();
         const std::optional<QString> answer = open("2024000999", [&] {
             // Enter and Escape in the field do nothing; the text is replaced as typed, blanks kept.
             keys({"Return", "Escape", "KP_Enter"});
             EXPECT_TRUE(box->isVisible());
             type(" 2024 000123 ");
-            EXPECT_EQ(box->Edit1->text(), " 2024 000123 ");
+            EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), " 2024 000123 ");
             c.act(*box);
             EXPECT_TRUE(waitFor([&] { return !box->isVisible(); }, 3000)) << "did not close";
         });
         EXPECT_EQ(box->result(), c.result);
-        if (c.result == TForm5::kOk)
+        if (c.result == NumberInputBox::kOk)
             EXPECT_EQ(answer, std::optional<QString>(" 2024 000123 "));
         else
             EXPECT_EQ(answer, std::nullopt);
@@ -183,8 +184,8 @@ TEST_F(InputBox, FocusStartsInTheSelectedFieldAndReturnsToTheLastControl)
     // First opening: the field, its whole text selected.
     open("2024000999", [&] {
         EXPECT_EQ(focusName(), "Edit1");
-        EXPECT_EQ(box->Edit1->selectedText(), "2024000999");
-        click(box->Button1);
+        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->selectedText(), "2024000999");
+        click(child<QPushButton>(box, "Button1"));
     });
     // Each later opening: the control that had the focus at the last closing.
     open("1", [&] {
@@ -199,10 +200,10 @@ TEST_F(InputBox, FocusStartsInTheSelectedFieldAndReturnsToTheLastControl)
     });
     open("1100000123", [&] {
         EXPECT_EQ(focusName(), "Edit1");
-        EXPECT_EQ(box->Edit1->selectedText(), "1100000123") << "a field entered anew has its text selected";
+        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->selectedText(), "1100000123") << "a field entered anew has its text selected";
         type("5");
-        EXPECT_EQ(box->Edit1->text(), "5");
-        click(box->Button1);
+        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "5");
+        click(child<QPushButton>(box, "Button1"));
     });
 }
 
@@ -243,7 +244,7 @@ TEST_F(InputBox, ComesAboveAStayOnTopWindowTakesTheKeyboardAndIsCentred)
                 run("import", {"-window", QString::number(probe->frameOf(window())), MV_BINARY_DIR "/input-box.png"});
             // The keyboard really reaches it.
             type("77");
-            EXPECT_EQ(box->Edit1->text(), "77");
+            EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "77");
             // Moved away by the user, it comes back to the centre at the next opening.
             ASSERT_TRUE(xdotool({"windowmove", QString::number(window()), "20", "700"}));
             EXPECT_TRUE(waitFor([&] { return probe->geometry(probe->frameOf(window())).topLeft() != frame.topLeft(); }, 2000));
@@ -278,8 +279,8 @@ TEST_F(InputBox, ARequestWhileOpenRaisesItAndKeepsItsText)
             return !s.empty() && s.back() == window();
         })) << "not raised";
         EXPECT_TRUE(box->isVisible());
-        EXPECT_EQ(box->Edit1->text(), "2024000999");
-        click(box->Button2);
+        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "2024000999");
+        click(child<QPushButton>(box, "Button2"));
     });
     ASSERT_TRUE(nested.has_value());
     EXPECT_EQ(*nested, std::nullopt) << "the second request gets no answer";

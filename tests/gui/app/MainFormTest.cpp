@@ -1,11 +1,12 @@
 // The real main form with its real X11 clipboard and hot key, on the test session's display.
-#include "app/TForm1.h"
+#include "FindChild.h"
+#include "app/TrayApplication.h"
 #include "EventWait.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
-#include "ui/TForm4.h"
-#include "ui/TForm6.h"
+#include "ui/SettingsDialog.h"
+#include "ui/PartnerSearchDialog.h"
 
 #include <QAction>
 #include <QMenu>
@@ -75,16 +76,16 @@ protected:
     void start()
     {
         const QString path = ini;
-        form = std::make_unique<TForm1>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+        form = std::make_unique<TrayApplication>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
                                         [path] { return path; });
         QCoreApplication::processEvents();
     }
-    QString lastEntry() const { return form->Posledn1->text(); }
+    QString lastEntry() const { return child<QAction>(form, "Posledn1")->text(); }
 
     QTemporaryDir dir;
     QString ini;
     QStringList errors;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TrayApplication> form;
 };
 
 const QByteArray kCardOn = "[TForm4]\r\nCheckBox2_Checked=True\r\nEdit1_Text=12345679\r\n";
@@ -93,15 +94,15 @@ TEST_F(MainForm, TrayIconAndMenuAsBuilt)
 {
     start();
     EXPECT_TRUE(QSystemTrayIcon::isSystemTrayAvailable());
-    EXPECT_TRUE(form->JvTrayIcon1->isVisible());
-    EXPECT_TRUE(form->JvTrayIcon1->toolTip().isEmpty());
+    EXPECT_TRUE(child<QSystemTrayIcon>(form, "JvTrayIcon1")->isVisible());
+    EXPECT_TRUE(child<QSystemTrayIcon>(form, "JvTrayIcon1")->toolTip().isEmpty());
     QStringList captions;
-    for (QAction *a : form->suiPopupMenu1->actions())
+    for (QAction *a : child<QMenu>(form, "suiPopupMenu1")->actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions, (QStringList{QStringLiteral("TarVel náhledy"), QStringLiteral("-"), QStringLiteral("vyhledat firmu"),
                                      QStringLiteral("nastavení aplikace"), QStringLiteral("stručný popis"),
                                      QStringLiteral("poslední: "), QStringLiteral("-"), QStringLiteral("ukončit aplikaci")}));
-    EXPECT_FALSE(form->Posledn1->isEnabled());
+    EXPECT_FALSE(child<QAction>(form, "Posledn1")->isEnabled());
     EXPECT_FALSE(form->isVisible());
 }
 
@@ -110,16 +111,16 @@ TEST_F(MainForm, ClipboardTextReachesTheResolverTrimmedAndOldTextIsNeverResolved
     writeIni(kCardOn);
     copyText("12345679");   // on the clipboard before the start
     start();
-    ASSERT_TRUE(form->clpm->enabled());
+    ASSERT_TRUE(form->clipboardMonitor()->enabled());
     // The start emptied the clipboard: nothing was resolved.
     QCoreApplication::processEvents();
     EXPECT_EQ(lastEntry(), QStringLiteral("poslední: "));
-    EXPECT_FALSE(form->clpm->hasText());
+    EXPECT_FALSE(form->clipboardMonitor()->hasText());
 
     copyText(" 12345679\n");
-    ASSERT_TRUE(waitFor([&] { return form->Posledn1->isEnabled(); })) << lastEntry().toStdString();
+    ASSERT_TRUE(waitFor([&] { return child<QAction>(form, "Posledn1")->isEnabled(); })) << lastEntry().toStdString();
     EXPECT_EQ(lastEntry(), QStringLiteral("poslední: 12345679"));
-    EXPECT_EQ(form->ico, QStringLiteral("12345679"));
+    EXPECT_EQ(form->previewRequest(), QStringLiteral("12345679"));
 
     // A picture alone calls nothing.
     const QString png = dir.filePath(QStringLiteral("p.png"));
@@ -131,7 +132,7 @@ TEST_F(MainForm, ClipboardTextReachesTheResolverTrimmedAndOldTextIsNeverResolved
 
     // A word is not recognised: the last number is forgotten.
     copyText("slovo\n");
-    ASSERT_TRUE(waitFor([&] { return !form->Posledn1->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return !child<QAction>(form, "Posledn1")->isEnabled(); }));
     EXPECT_EQ(lastEntry(), QStringLiteral("poslední:"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
@@ -140,10 +141,10 @@ TEST_F(MainForm, HotKeyModeReachesTheHandlerWhileAnotherProgramHasTheFocus)
 {
     writeIni(kCardOn + "RadioGroup3_ItemIndex=0\r\n");
     start();
-    EXPECT_FALSE(form->clpm->enabled());
-    ASSERT_TRUE(form->JvApplicationHotKey1->active());
-    ASSERT_TRUE(form->JvApplicationHotKey1->granted());
-    EXPECT_EQ(form->JvApplicationHotKey1->code(), 49231);
+    EXPECT_FALSE(form->clipboardMonitor()->enabled());
+    ASSERT_TRUE(form->hotKey()->active());
+    ASSERT_TRUE(form->hotKey()->granted());
+    EXPECT_EQ(form->hotKey()->code(), 49231);
 
     QProcess other;
     other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("jiny-program"), QStringLiteral("jiný program")});
@@ -169,8 +170,8 @@ TEST_F(MainForm, StoredHotKeyCountsByItsLowSixteenBits)
     // 0x1C04B: the low 16 bits are Ctrl+Alt+K.
     writeIni("[TForm4]\r\nRadioGroup3_ItemIndex=2\r\n[TForm1]\r\nHotkey=114763\r\n");
     start();
-    EXPECT_EQ(form->JvApplicationHotKey1->code(), 0xC04B);
-    ASSERT_TRUE(form->JvApplicationHotKey1->granted());
+    EXPECT_EQ(form->hotKey()->code(), 0xC04B);
+    ASSERT_TRUE(form->hotKey()->granted());
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
     EXPECT_TRUE(waitFor([&] { return lastEntry() == QStringLiteral("poslední:"); }));
 }
@@ -179,26 +180,26 @@ TEST_F(MainForm, SettingsCommandAppliesTheStoredModeAfterwards)
 {
     writeIni(kCardOn);
     start();
-    ASSERT_TRUE(form->clpm->enabled());
-    ASSERT_FALSE(form->JvApplicationHotKey1->active());
-    EXPECT_EQ(form->focusedText, nullptr) << "clipboard mode reads no focused field";
+    ASSERT_TRUE(form->clipboardMonitor()->enabled());
+    ASSERT_FALSE(form->hotKey()->active());
+    EXPECT_EQ(form->madeFocusedTextReader(), nullptr) << "clipboard mode reads no focused field";
 
     // The dialog (not hosted here) stored the hot-key mode.
     writeIni(kCardOn + "RadioGroup3_ItemIndex=0\r\n");
-    form->nastavenaplikace1Click();
-    EXPECT_FALSE(form->clpm->enabled());
-    EXPECT_TRUE(form->JvApplicationHotKey1->active());
-    ASSERT_NE(form->focusedText, nullptr);
-    FocusedTextReader *reader = form->focusedText.get();
+    form->openSettings();
+    EXPECT_FALSE(form->clipboardMonitor()->enabled());
+    EXPECT_TRUE(form->hotKey()->active());
+    ASSERT_NE(form->madeFocusedTextReader(), nullptr);
+    FocusedTextReader *reader = form->madeFocusedTextReader();
 
     // Back to the clipboard: monitoring starts without emptying the clipboard.
     copyText("12345679");
     writeIni(kCardOn + "RadioGroup3_ItemIndex=1\r\n");
-    form->nastavenaplikace1Click();
-    EXPECT_TRUE(form->clpm->enabled());
-    EXPECT_FALSE(form->JvApplicationHotKey1->active());
-    EXPECT_TRUE(waitFor([&] { return form->clpm->hasText(); }));
-    EXPECT_EQ(form->focusedText.get(), reader) << "the reader is kept for the next hot-key mode";
+    form->openSettings();
+    EXPECT_TRUE(form->clipboardMonitor()->enabled());
+    EXPECT_FALSE(form->hotKey()->active());
+    EXPECT_TRUE(waitFor([&] { return form->clipboardMonitor()->hasText(); }));
+    EXPECT_EQ(form->madeFocusedTextReader(), reader) << "the reader is kept for the next hot-key mode";
 }
 
 // A start with a company number builds no dialog; each is built when first needed and kept.
@@ -210,11 +211,11 @@ TEST_F(MainForm, DialogsAreBuiltOnFirstUseAndKept)
     int searchesMade = 0;
     form->setSettingsDialog([&] {
         ++settingsMade;
-        return std::make_unique<TForm4>([this] { return ini; }, [](std::uint16_t) {});
+        return std::make_unique<SettingsDialog>([this] { return ini; }, [](std::uint16_t) {});
     });
     form->setPartnerSearch([&] {
         ++searchesMade;
-        return std::make_unique<TForm6>(form->FormStorage1, form->ZConnection1, form->hlico);
+        return std::make_unique<PartnerSearchDialog>(form->settings(), form->connection(), form->partnerPick());
     });
     form->startUp();
     EXPECT_EQ(settingsMade, 0);
@@ -227,10 +228,10 @@ TEST_F(MainForm, DialogsAreBuiltOnFirstUseAndKept)
             modal->close();
     });
     closer.start(50);
-    form->nastavenaplikace1Click();
-    TForm4 *first = form->madeSettingsDialog();
+    form->openSettings();
+    SettingsDialog *first = form->madeSettingsDialog();
     ASSERT_NE(first, nullptr);
-    form->nastavenaplikace1Click();
+    form->openSettings();
     EXPECT_EQ(settingsMade, 1);
     EXPECT_EQ(form->madeSettingsDialog(), first);
     EXPECT_EQ(searchesMade, 0) << "the settings command must not build the partner search";
@@ -245,7 +246,7 @@ TEST_F(MainForm, StartWithoutACompanyBuildsAndOpensTheSettingsDialog)
     bool openedModal = false;
     form->setSettingsDialog([&] {
         ++settingsMade;
-        return std::make_unique<TForm4>([this] { return ini; }, [](std::uint16_t) {});
+        return std::make_unique<SettingsDialog>([this] { return ini; }, [](std::uint16_t) {});
     });
     QTimer::singleShot(100, [&] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
@@ -261,7 +262,7 @@ TEST_F(MainForm, StartWithoutACompanyBuildsAndOpensTheSettingsDialog)
 TEST_F(MainForm, ExitWritesTheHotKeyCodeOrReportsARefusedWrite)
 {
     start();
-    form->uu1->trigger();
+    child<QAction>(form, "uu1")->trigger();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(readIni().contains("[TForm1]"));
     EXPECT_TRUE(readIni().contains("Hotkey=49231"));
@@ -273,11 +274,11 @@ TEST_F(MainForm, ExitWritesTheHotKeyCodeOrReportsARefusedWrite)
     ini = dir.filePath(QStringLiteral("folder/mirvaklon.INI"));
     form.reset();
     start();
-    form->uu1->trigger();
+    child<QAction>(form, "uu1")->trigger();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.first(), QStringLiteral("Unable to write to ") + ini);
     // The program goes on: the tray is still there.
-    EXPECT_TRUE(form->JvTrayIcon1->isVisible());
+    EXPECT_TRUE(child<QSystemTrayIcon>(form, "JvTrayIcon1")->isVisible());
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The real main form in hot-key mode: Ctrl+Alt+O, pressed through xdotool while one of our target
 // programs is in front, hands the digits of its focused field to the resolver. The company-number
 // switch is on, so a valid company number shows up in the tray entry "poslední: N".
+#include "FindChild.h"
 #include "CaptureTarget.h"
-#include "app/TForm1.h"
+#include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
@@ -45,17 +46,17 @@ protected:
     void startForm()
     {
         const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
-        form = std::make_unique<TForm1>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+        form = std::make_unique<TrayApplication>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
                                         [ini] { return ini; });
         QCoreApplication::processEvents();
-        ASSERT_TRUE(form->JvApplicationHotKey1->active());
-        ASSERT_TRUE(form->JvApplicationHotKey1->granted());
+        ASSERT_TRUE(form->hotKey()->active());
+        ASSERT_TRUE(form->hotKey()->granted());
     }
-    QString lastEntry() const { return form->Posledn1->text(); }
+    QString lastEntry() const { return child<QAction>(form, "Posledn1")->text(); }
     // The resolver forgets the last number when it gets an empty text: a clean start for each case.
     void forget()
     {
-        form->Zpracuj(QString());
+        form->process(QString());
         ASSERT_EQ(lastEntry(), kForgotten);
     }
     void pressHotKey() { ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}), 0); }
@@ -68,7 +69,7 @@ protected:
 
     QTemporaryDir dir;
     QStringList errors;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TrayApplication> form;
 };
 
 struct Case {

@@ -1,16 +1,17 @@
 // The preview window hosted by the real main form on the test session's display: place and look,
 // one window at a time, and its close.
+#include "FindChild.h"
 #include "TestPdf.h"
-#include "app/TForm1.h"
+#include "app/TrayApplication.h"
 #include "EventWait.h"
 #include "core/ErrorBox.h"
 #include "core/ProgramFolder.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
 #include "ui/PreviewAddress.h"
-#include "ui/TForm3.h"
+#include "ui/PreviewWindow.h"
 #include "ui/viewer/PdfPane.h"
-#include "ui/viewer/WebBrowser.h"
+#include "ui/viewer/ContentViewer.h"
 #include "ui/viewer/WebEngineModule.h"
 
 #include <QApplication>
@@ -50,11 +51,11 @@ QRect xGeometry(WId id)
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
 }
 
-QList<TForm3 *> liveWindows()
+QList<PreviewWindow *> liveWindows()
 {
-    QList<TForm3 *> windows;
+    QList<PreviewWindow *> windows;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *f = qobject_cast<TForm3 *>(w))
+        if (auto *f = qobject_cast<PreviewWindow *>(w))
             windows << f;
     return windows;
 }
@@ -65,7 +66,7 @@ bool engineMapped()
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("WebEngine");
 }
 
-class PreviewWindow : public ::testing::Test {
+class PreviewWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -78,7 +79,7 @@ protected:
         WebEngineModule::setFolders({dir.path()});
         writeIni("[TForm4]\r\nEdit1_Text=27082440\r\nRadioGroup3_ItemIndex=0\r\n");
         const QString path = ini;
-        form = std::make_unique<TForm1>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+        form = std::make_unique<TrayApplication>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
                                         [path] { return path; });
         form->startUp();
     }
@@ -96,31 +97,31 @@ protected:
         f.write(content);
     }
     // An accepted number with every switch off: the resolver only closes the preview.
-    void closeThroughTheResolver() { form->Zpracuj(QStringLiteral("87654321")); }
+    void closeThroughTheResolver() { form->process(QStringLiteral("87654321")); }
 
     QTemporaryDir dir;
     QString ini;
     QStringList errors;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<TrayApplication> form;
 };
 
-TEST_F(PreviewWindow, DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf)
+TEST_F(PreviewWindowTest, DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf)
 {
-    form->stpopisClick();
-    TForm3 *window = OknoNahledu;
+    form->showHelp();
+    PreviewWindow *window = form->previewWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitFor([&] { return window->isVisible() && xGeometry(window->winId()).width() == 800; }));
     bool painted = false;
-    QObject::connect(window->WebBrowser1, &WebBrowser::pdfFirstPagePainted, [&] { painted = true; });
+    QObject::connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::pdfFirstPagePainted, [&] { painted = true; });
 
     // The place follows the primary screen's full size; a child run on another screen says what
     // it expects.
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-    QRect expected = TForm3::placeOn(screen);
+    QRect expected = PreviewWindow::placeOn(screen);
     if (const QByteArray place = qgetenv("MV_EXPECT_PLACE"); !place.isEmpty()) {
         const QList<QByteArray> v = place.split(',');
         expected = QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
-        EXPECT_EQ(TForm3::placeOn(screen), expected);
+        EXPECT_EQ(PreviewWindow::placeOn(screen), expected);
     }
     EXPECT_EQ(window->geometry(), expected);
     EXPECT_TRUE(waitFor([&] { return xGeometry(window->winId()) == expected; }))
@@ -133,28 +134,28 @@ TEST_F(PreviewWindow, DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf)
     EXPECT_TRUE(output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")})
                     .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
 
-    EXPECT_EQ(window->Panel1->geometry(), QRect(0, 0, 800, 41));
-    EXPECT_EQ(window->JvTransparentButton1->geometry(), QRect(709, 5, 80, 35));
-    EXPECT_EQ(window->JvTransparentButton1->text(), QStringLiteral("zavřít"));
-    EXPECT_TRUE(window->JvTransparentButton1->isFlat());
-    EXPECT_EQ(window->JvTransparentButton1->font().pixelSize(), 13);
-    EXPECT_EQ(window->WebBrowser1->geometry(), QRect(3, 44, 794, expected.height() - 47));
+    EXPECT_EQ(child<QWidget>(window, "Panel1")->geometry(), QRect(0, 0, 800, 41));
+    EXPECT_EQ(child<QPushButton>(window, "JvTransparentButton1")->geometry(), QRect(709, 5, 80, 35));
+    EXPECT_EQ(child<QPushButton>(window, "JvTransparentButton1")->text(), QStringLiteral("zavřít"));
+    EXPECT_TRUE(child<QPushButton>(window, "JvTransparentButton1")->isFlat());
+    EXPECT_EQ(child<QPushButton>(window, "JvTransparentButton1")->font().pixelSize(), 13);
+    EXPECT_EQ(child<ContentViewer>(window, "WebBrowser1")->geometry(), QRect(3, 44, 794, expected.height() - 47));
 
     // The help PDF of the program folder, on the screen.
-    EXPECT_EQ(window->WebBrowser1->LocationURL(),
-              PreviewAddress::fileAddress(SlozkaProgramu(), QStringLiteral("mirvaklon.pdf")));
-    ASSERT_TRUE(waitFor([&] { return painted; })) << window->WebBrowser1->message().toStdString();
-    EXPECT_TRUE(window->WebBrowser1->message().isEmpty());
+    EXPECT_EQ(child<ContentViewer>(window, "WebBrowser1")->location(),
+              PreviewAddress::fileAddress(executableFolder(), QStringLiteral("mirvaklon.pdf")));
+    ASSERT_TRUE(waitFor([&] { return painted; })) << child<ContentViewer>(window, "WebBrowser1")->message().toStdString();
+    EXPECT_TRUE(child<ContentViewer>(window, "WebBrowser1")->message().isEmpty());
     QThread::msleep(200);
     QCoreApplication::processEvents();
-    const QRect page = window->WebBrowser1->geometry().translated(expected.topLeft());
+    const QRect page = child<ContentViewer>(window, "WebBrowser1")->geometry().translated(expected.topLeft());
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, page.x(), page.y(), page.width(), page.height() / 2).toImage();
     const double dark = TestPdf::darkShare(shot);
     EXPECT_GT(dark, 0.002) << "no text on the screen";
     EXPECT_LT(dark, 0.5) << "no page on the screen";
 }
 
-TEST_F(PreviewWindow, GeometryOnA1024x768Screen)
+TEST_F(PreviewWindowTest, GeometryOnA1024x768Screen)
 {
     if (!qEnvironmentVariableIsEmpty("MV_EXPECT_PLACE"))
         GTEST_SKIP() << "the child run itself";
@@ -183,20 +184,20 @@ TEST_F(PreviewWindow, GeometryOnA1024x768Screen)
     EXPECT_TRUE(log.contains(QStringLiteral("[  PASSED  ] 1 test"))) << log.toStdString();
 }
 
-TEST_F(PreviewWindow, RepeatedShowingsLeaveExactlyOneWindow)
+TEST_F(PreviewWindowTest, RepeatedShowingsLeaveExactlyOneWindow)
 {
-    QList<QPointer<TForm3>> shown;
+    QList<QPointer<PreviewWindow>> shown;
     for (int i = 0; i < 50; ++i) {
         if (i % 2)
             closeThroughTheResolver();
         // Closes the open window (if any) and shows a new one.
-        form->stpopisClick();
+        form->showHelp();
         ASSERT_FALSE(!shown.isEmpty() && shown.last()) << "the previous window outlived its close, round " << i;
-        shown << QPointer<TForm3>(OknoNahledu);
+        shown << QPointer<PreviewWindow>(form->previewWindow());
         ASSERT_TRUE(shown.last());
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(liveWindows(), QList<TForm3 *>{OknoNahledu.data()});
+    EXPECT_EQ(liveWindows(), QList<PreviewWindow *>{form->previewWindow()});
     EXPECT_TRUE(waitFor([] {
         return output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                                                   QStringLiteral("^Form3$")})
@@ -207,119 +208,119 @@ TEST_F(PreviewWindow, RepeatedShowingsLeaveExactlyOneWindow)
     // The resolver's close leaves none.
     closeThroughTheResolver();
     EXPECT_TRUE(liveWindows().isEmpty());
-    EXPECT_FALSE(OknoNahledu);
+    EXPECT_FALSE(form->previewWindow());
 }
 
-TEST_F(PreviewWindow, CloseButtonClosesAndTheEventLoopDestroysTheWindowLater)
+TEST_F(PreviewWindowTest, CloseButtonClosesAndTheEventLoopDestroysTheWindowLater)
 {
-    form->stpopisClick();
-    QPointer<TForm3> window = OknoNahledu;
+    form->showHelp();
+    QPointer<PreviewWindow> window = form->previewWindow();
     ASSERT_TRUE(window);
-    const QRect place = TForm3::placeOn(QGuiApplication::primaryScreen()->geometry().size());
+    const QRect place = PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size());
     ASSERT_TRUE(waitFor([&] { return xGeometry(window->winId()) == place && window->windowHandle()->isExposed(); }));
     QStringList navigations;
     int destroyed = 0;
-    QObject::connect(window->WebBrowser1, &WebBrowser::navigated, [&](const QString &a) { navigations << a; });
+    QObject::connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::navigated, [&](const QString &a) { navigations << a; });
     QObject::connect(window, &QObject::destroyed, [&] { ++destroyed; });
 
     // A real click on the button, placed by where the X server has the window.
-    const QPoint button = place.topLeft() + window->JvTransparentButton1->geometry().center();
+    const QPoint button = place.topLeft() + child<QPushButton>(window, "JvTransparentButton1")->geometry().center();
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(button.x()),
                                                   QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
     EXPECT_TRUE(waitFor([&] { return destroyed == 1; }));
-    EXPECT_EQ(navigations, QStringList{PreviewAddress::fileAddress(SlozkaProgramu(), QStringLiteral("index.html"))});
-    EXPECT_FALSE(OknoNahledu);
+    EXPECT_EQ(navigations, QStringList{PreviewAddress::fileAddress(executableFolder(), QStringLiteral("index.html"))});
+    EXPECT_FALSE(form->previewWindow());
     EXPECT_TRUE(liveWindows().isEmpty());
     // Showing and closing a PDF never started the browser engine.
     EXPECT_FALSE(engineMapped());
 
     // A direct close returns before the window is gone; the event loop destroys it, once.
-    form->stpopisClick();
-    QPointer<TForm3> second = OknoNahledu;
+    form->showHelp();
+    QPointer<PreviewWindow> second = form->previewWindow();
     int secondDestroyed = 0;
     QObject::connect(second, &QObject::destroyed, [&] { ++secondDestroyed; });
-    second->Close();
+    second->requestClose();
     EXPECT_TRUE(second);
     EXPECT_FALSE(second->isVisible());
-    EXPECT_FALSE(OknoNahledu);
+    EXPECT_FALSE(form->previewWindow());
     EXPECT_TRUE(waitFor([&] { return !second; }));
     waitFor([] { return false; }, 100);
     EXPECT_EQ(secondDestroyed, 1);
 }
 
-TEST_F(PreviewWindow, ActivationDuringTheCloseFindsTheWindowClosingAndShowsANewOne)
+TEST_F(PreviewWindowTest, ActivationDuringTheCloseFindsTheWindowClosingAndShowsANewOne)
 {
     // The outer activation either only closes (a number with its switch off) or then shows a
     // window of its own (the help): either way one window is left, the newest one.
     for (const bool outerShows : {false, true}) {
         SCOPED_TRACE(outerShows ? "outer activation shows the help" : "outer activation only closes");
-        form->stpopisClick();
-        QPointer<TForm3> first = OknoNahledu;
+        form->showHelp();
+        QPointer<PreviewWindow> first = form->previewWindow();
         ASSERT_TRUE(first);
-        const QString index = PreviewAddress::fileAddress(SlozkaProgramu(), QStringLiteral("index.html"));
+        const QString index = PreviewAddress::fileAddress(executableFolder(), QStringLiteral("index.html"));
         int toIndex = 0;
         int destroyed = 0;
-        QPointer<TForm3> nested;
+        QPointer<PreviewWindow> nested;
         QObject::connect(first, &QObject::destroyed, [&] { ++destroyed; });
-        QObject::connect(first->WebBrowser1, &WebBrowser::navigated, [&](const QString &a) {
+        QObject::connect(child<ContentViewer>(first, "WebBrowser1"), &ContentViewer::navigated, [&](const QString &a) {
             if (a != index || ++toIndex > 1)
                 return;
             // Runs inside the close's event processing, as a clipboard change would: the
             // resolver closes the still-referenced window again and shows the help in a new one.
             QTimer::singleShot(0, form.get(), [&] {
-                EXPECT_EQ(OknoNahledu, first);
-                form->stpopisClick();
-                nested = OknoNahledu;
+                EXPECT_EQ(form->previewWindow(), first);
+                form->showHelp();
+                nested = form->previewWindow();
             });
         });
 
         if (outerShows)
-            form->stpopisClick();
+            form->showHelp();
         else
             closeThroughTheResolver();
         EXPECT_EQ(toIndex, 2);
         EXPECT_FALSE(first);
         EXPECT_EQ(destroyed, 1);
-        ASSERT_TRUE(OknoNahledu);
-        EXPECT_NE(OknoNahledu, first);
+        ASSERT_TRUE(form->previewWindow());
+        EXPECT_NE(form->previewWindow(), first);
         if (outerShows) {
             // The nested window was closed before the outer one was shown.
             EXPECT_FALSE(nested);
         } else {
             // The old window's close leaves the nested one referenced.
-            EXPECT_EQ(OknoNahledu, nested);
+            EXPECT_EQ(form->previewWindow(), nested);
         }
         waitFor([] { return false; }, 200);
         EXPECT_EQ(destroyed, 1);
-        EXPECT_EQ(liveWindows(), QList<TForm3 *>{OknoNahledu.data()});
-        EXPECT_TRUE(OknoNahledu->isVisible());
+        EXPECT_EQ(liveWindows(), QList<PreviewWindow *>{form->previewWindow()});
+        EXPECT_TRUE(form->previewWindow()->isVisible());
         closeThroughTheResolver();
     }
 }
 
-TEST_F(PreviewWindow, CardAddressReadsTheScriptsAtEveryShowing)
+TEST_F(PreviewWindowTest, CardAddressReadsTheScriptsAtEveryShowing)
 {
     writeIni("[TForm4]\r\nEdit1_Text=27082440\r\nRadioGroup3_ItemIndex=0\r\nCheckBox2_Checked=True\r\n");
-    form->Zpracuj(QStringLiteral("12345679"));
-    ASSERT_TRUE(OknoNahledu);
-    EXPECT_EQ(OknoNahledu->WebBrowser1->LocationURL(),
+    form->process(QStringLiteral("12345679"));
+    ASSERT_TRUE(form->previewWindow());
+    EXPECT_EQ(child<ContentViewer>(form->previewWindow(), "WebBrowser1")->location(),
               QStringLiteral("http://localhost/tarvel/karta_firma.php?icof=12345679&ico=27082440"));
-    EXPECT_EQ(form->Posledn1->text(), QStringLiteral("poslední: 12345679"));
+    EXPECT_EQ(child<QAction>(form, "Posledn1")->text(), QStringLiteral("poslední: 12345679"));
 
     // An edited settings file applies from the next showing on; the own number stays as read at start.
     writeIni("[TForm4]\r\nEdit1_Text=11111111\r\nRadioGroup3_ItemIndex=0\r\nCheckBox2_Checked=True\r\n"
              "[http]\r\nSkripty=http://127.0.0.1:9/skripty\r\n");
-    form->Zpracuj(QStringLiteral("25596641"));
-    ASSERT_TRUE(OknoNahledu);
-    EXPECT_EQ(OknoNahledu->WebBrowser1->LocationURL(),
+    form->process(QStringLiteral("25596641"));
+    ASSERT_TRUE(form->previewWindow());
+    EXPECT_EQ(child<ContentViewer>(form->previewWindow(), "WebBrowser1")->location(),
               QStringLiteral("http://127.0.0.1:9/skripty/karta_firma.php?icof=25596641&ico=27082440"));
     EXPECT_EQ(liveWindows().size(), 1);
     // Without the module the viewer says so in the window; nothing else is reported.
-    EXPECT_EQ(OknoNahledu->WebBrowser1->message(), QStringLiteral("Prohlížeč webových stránek není k dispozici."));
+    EXPECT_EQ(child<ContentViewer>(form->previewWindow(), "WebBrowser1")->message(), QStringLiteral("Prohlížeč webových stránek není k dispozici."));
 }
 
-TEST_F(PreviewWindow, CardPageComesThroughTheEngineModuleAndGoesWithTheWindow)
+TEST_F(PreviewWindowTest, CardPageComesThroughTheEngineModuleAndGoesWithTheWindow)
 {
     // The scripts: one page for any card address, from this process's event loop.
     QTcpServer scripts;
@@ -342,26 +343,26 @@ TEST_F(PreviewWindow, CardPageComesThroughTheEngineModuleAndGoesWithTheWindow)
              + QByteArray::number(scripts.serverPort()) + "\r\n");
     ASSERT_FALSE(engineMapped());
 
-    form->Zpracuj(QStringLiteral("12345679"));
-    QPointer<TForm3> window = OknoNahledu;
+    form->process(QStringLiteral("12345679"));
+    QPointer<PreviewWindow> window = form->previewWindow();
     ASSERT_TRUE(window);
     std::optional<bool> loaded;
-    QObject::connect(window->WebBrowser1, &WebBrowser::webLoadFinished, [&](bool ok) { loaded = ok; });
-    ASSERT_TRUE(waitFor([&] { return loaded.has_value(); }, 60000)) << window->WebBrowser1->message().toStdString();
+    QObject::connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::webLoadFinished, [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(waitFor([&] { return loaded.has_value(); }, 60000)) << child<ContentViewer>(window, "WebBrowser1")->message().toStdString();
     EXPECT_TRUE(*loaded);
-    EXPECT_EQ(window->WebBrowser1->shown(), WebBrowser::Shown::Web);
+    EXPECT_EQ(child<ContentViewer>(window, "WebBrowser1")->shown(), ContentViewer::Shown::Web);
     EXPECT_TRUE(engineMapped());
     EXPECT_TRUE(requests.contains(QStringLiteral("/karta_firma.php?icof=12345679&ico=27082440"))) << requests.join(' ').toStdString();
 
     // Closing leaves the page for the local one and destroys the window with its engine view.
     closeThroughTheResolver();
     EXPECT_FALSE(window);
-    EXPECT_FALSE(OknoNahledu);
+    EXPECT_FALSE(form->previewWindow());
     // A second card reuses the loaded engine.
-    form->Zpracuj(QStringLiteral("25596641"));
-    ASSERT_TRUE(OknoNahledu);
+    form->process(QStringLiteral("25596641"));
+    ASSERT_TRUE(form->previewWindow());
     loaded.reset();
-    QObject::connect(OknoNahledu->WebBrowser1, &WebBrowser::webLoadFinished, [&](bool ok) { loaded = ok; });
+    QObject::connect(child<ContentViewer>(form->previewWindow(), "WebBrowser1"), &ContentViewer::webLoadFinished, [&](bool ok) { loaded = ok; });
     ASSERT_TRUE(waitFor([&] { return loaded.has_value(); }, 30000));
     EXPECT_TRUE(*loaded);
     EXPECT_TRUE(requests.contains(QStringLiteral("/karta_firma.php?icof=25596641&ico=27082440")));

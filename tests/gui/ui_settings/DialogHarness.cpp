@@ -1,3 +1,4 @@
+#include "FindChild.h"
 #include "DialogHarness.h"
 
 #include "core/ErrorBox.h"
@@ -56,7 +57,7 @@ void DialogTest::SetUp()
     ASSERT_TRUE(dir.isValid());
     iniPath = dir.filePath(QStringLiteral("mirvaklon.INI"));
     ErrorBox::setPresenter([this](const QString &message) { errors << message; });
-    form = std::make_unique<TForm4>([this] { return iniPath; },
+    form = std::make_unique<SettingsDialog>([this] { return iniPath; },
                                     [this](std::uint16_t code) { hotKeys.push_back(code); });
 }
 
@@ -94,7 +95,7 @@ void DialogTest::whileOpen(const std::function<void()> &inside, bool forNewCompa
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get())) << "the dialog never became active";
         inside();
         if (form->isVisible())
-            QTest::mouseClick(form->JvTransparentButton1, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(form, "JvTransparentButton1"), Qt::LeftButton);
         if (form->isVisible()) {
             ADD_FAILURE() << "the close button did not close the dialog";
             form->reject();
@@ -120,12 +121,12 @@ void DialogTest::clickIndicator(QWidget *button)
 
 void DialogTest::chooseMode(int index)
 {
-    clickIndicator(form->RadioGroup3->button(index));
+    clickIndicator(child<RadioGroup>(form, "RadioGroup3")->button(index));
 }
 
 QString DialogTest::customCaption() const
 {
-    return form->RadioGroup3->Items().value(2);
+    return child<RadioGroup>(form, "RadioGroup3")->Items().value(2);
 }
 
 QWidget *DialogTest::focused() const

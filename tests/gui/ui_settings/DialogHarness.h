@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/TForm4.h"
+#include "ui/SettingsDialog.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,7 +25,7 @@ using IniSection = std::vector<std::pair<QString, QString>>;
 // The settings file as plain text parsed independently of the program's reader: section name to keys.
 std::map<QString, IniSection> readIniFile(const QString &path);
 
-// A TForm4 with a settings file in a throw-away folder, the hot key codes it sets and the messages
+// A SettingsDialog with a settings file in a throw-away folder, the hot key codes it sets and the messages
 // its error box shows.
 class DialogTest : public ::testing::Test {
 protected:
@@ -50,5 +50,5 @@ protected:
     QString iniPath;
     std::vector<std::uint16_t> hotKeys;
     QStringList errors;
-    std::unique_ptr<TForm4> form;
+    std::unique_ptr<SettingsDialog> form;
 };

@@ -1,4 +1,5 @@
 // Activation-mode choices, capture mode and the recording of a custom hot key.
+#include "FindChild.h"
 #include "DialogHarness.h"
 
 #include "ui/RadioGroup.h"
@@ -14,10 +15,10 @@ namespace {
 
 constexpr std::uint16_t kCtrlAltO = 49231;
 
-void expectCaptureMode(TForm4 &form, bool on)
+void expectCaptureMode(SettingsDialog &form, bool on)
 {
-    EXPECT_EQ(form.ZachytKlaves(), on);
-    EXPECT_EQ(form.Label1->isVisible(), on);
+    EXPECT_EQ(form.isRecordingKeys(), on);
+    EXPECT_EQ(child<QLabel>(&form, "Label1")->isVisible(), on);
 }
 
 } // namespace
@@ -34,7 +35,7 @@ TEST_F(Recording, ModeChoicesSetTheHotKeyOnlyWhenTheSelectionChanges)
     };
     whileOpen([this] {
         // Leave a recorded combination in the caption first, so that the reset shows.
-        form->RadioGroup3->setItemText(2, "vlastní (Ctrl+Alt+K)");
+        child<RadioGroup>(form, "RadioGroup3")->setItemText(2, "vlastní (Ctrl+Alt+K)");
         const std::vector<Step> steps{
             {2, {}, true, "vlastní (Ctrl+Alt+K)"},              // custom: capture, code kept
             {2, {}, true, "vlastní (Ctrl+Alt+K)"},              // the same choice again: nothing
@@ -46,7 +47,7 @@ TEST_F(Recording, ModeChoicesSetTheHotKeyOnlyWhenTheSelectionChanges)
         for (size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE(i);
             chooseMode(steps[i].choose);
-            EXPECT_EQ(form->RadioGroup3->ItemIndex(), steps[i].choose);
+            EXPECT_EQ(child<RadioGroup>(form, "RadioGroup3")->ItemIndex(), steps[i].choose);
             EXPECT_EQ(hotKeys, steps[i].hotKeysAfter);
             expectCaptureMode(*form, steps[i].capture);
             EXPECT_EQ(customCaption(), steps[i].caption);
@@ -60,7 +61,7 @@ TEST_F(Recording, StoredCustomModeOpensInCaptureModeAndRecordsTheFirstPrintableK
     whileOpen([this] {
         expectCaptureMode(*form, true);
         EXPECT_TRUE(hotKeys.empty());
-        ASSERT_EQ(focused(), form->CheckBox1);
+        ASSERT_EQ(focused(), child<QCheckBox>(form, "CheckBox1"));
 
         // Modifiers alone are passed over.
         QTest::keyPress(focused(), Qt::Key_Shift, Qt::ShiftModifier);
@@ -69,7 +70,7 @@ TEST_F(Recording, StoredCustomModeOpensInCaptureModeAndRecordsTheFirstPrintableK
 
         // The space bar ticks the box and is recorded: the press is seen first, not taken away.
         QTest::keyClick(focused(), Qt::Key_Space);
-        EXPECT_TRUE(form->CheckBox1->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(form, "CheckBox1")->isChecked());
         EXPECT_EQ(customCaption(), "vlastní ( )");
         EXPECT_EQ(hotKeys, std::vector<std::uint16_t>{0});
         expectCaptureMode(*form, false);
@@ -86,7 +87,7 @@ TEST_F(Recording, CustomModeClosedWithoutAKeyKeepsTheCodeAndReopensInCaptureMode
 {
     whileOpen([this] { chooseMode(2); });
     EXPECT_TRUE(hotKeys.empty());
-    EXPECT_TRUE(form->ZachytKlaves());
+    EXPECT_TRUE(form->isRecordingKeys());
     EXPECT_EQ(iniValue("TForm4", "RadioGroup3_ItemIndex"), "2");
 
     whileOpen([this] {
@@ -124,7 +125,7 @@ TEST_F(Recording, KeyPressesInCaptureMode)
             chooseMode(0);
             chooseMode(2);
             hotKeys.clear();
-            form->CheckBox1->setFocus();
+            child<QCheckBox>(form, "CheckBox1")->setFocus();
             QTest::keyClick(focused(), c.key, c.mods);
             if (c.caption) {
                 EXPECT_EQ(customCaption(), c.caption);
@@ -156,13 +157,13 @@ TEST_F(Recording, RealKeyboardInCaptureMode)
     whileOpen([&] {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.keys);
-            if (!form->ZachytKlaves()) {
+            if (!form->isRecordingKeys()) {
                 chooseMode(0);
                 chooseMode(2);
             }
             hotKeys.clear();
-            form->CheckBox1->setFocus();
-            const bool ticked = form->CheckBox1->isChecked();
+            child<QCheckBox>(form, "CheckBox1")->setFocus();
+            const bool ticked = child<QCheckBox>(form, "CheckBox1")->isChecked();
             ASSERT_TRUE(form->isActiveWindow());
             ASSERT_EQ(QProcess::execute("xdotool", {"key", "--delay", "20", c.keys}), 0);
             EXPECT_TRUE(QTest::qWaitFor([this] { return !hotKeys.empty(); }, 5000)) << "no key arrived";
@@ -171,7 +172,7 @@ TEST_F(Recording, RealKeyboardInCaptureMode)
             expectCaptureMode(*form, false);
             // The focused control still gets the press: the space bar ticks the box.
             if (QByteArray(c.keys) == "space") {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return form->CheckBox1->isChecked() != ticked; }, 2000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return child<QCheckBox>(form, "CheckBox1")->isChecked() != ticked; }, 2000));
             }
         }
     });

@@ -1,4 +1,5 @@
 // The settings dialog's storage, its ways of closing, the company-number field and its layout.
+#include "FindChild.h"
 #include "DialogHarness.h"
 
 #include "ui/RadioGroup.h"
@@ -37,9 +38,9 @@ QWidget *owner(QWidget *w)
 
 } // namespace
 
-using SettingsDialog = DialogTest;
+using SettingsDialogTest = DialogTest;
 
-TEST_F(SettingsDialog, FirstClosingWritesEveryKeyWithTheBuiltInValues)
+TEST_F(SettingsDialogTest, FirstClosingWritesEveryKeyWithTheBuiltInValues)
 {
     ASSERT_FALSE(QFile::exists(iniPath));
     whileOpen([] {});
@@ -69,7 +70,7 @@ TEST_F(SettingsDialog, FirstClosingWritesEveryKeyWithTheBuiltInValues)
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(SettingsDialog, RestoresTheStoredValuesBeforeShowing)
+TEST_F(SettingsDialogTest, RestoresTheStoredValuesBeforeShowing)
 {
     writeIni("[TForm4]\n"
              "FormVersion=0\n"
@@ -89,22 +90,22 @@ TEST_F(SettingsDialog, RestoresTheStoredValuesBeforeShowing)
              "Item2=vlastní (Ctrl+Alt+K)\n");
 
     whileOpen([this] {
-        EXPECT_TRUE(form->CheckBox1->isChecked());
-        EXPECT_FALSE(form->CheckBox2->isChecked());
-        EXPECT_TRUE(form->CheckBox3->isChecked());
-        EXPECT_FALSE(form->CheckBox4->isChecked()) << "a text other than True/False leaves the box";
-        EXPECT_TRUE(form->CheckBox5->isChecked());
-        EXPECT_EQ(form->RadioGroup1->ItemIndex(), 0);
+        EXPECT_TRUE(child<QCheckBox>(form, "CheckBox1")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(form, "CheckBox2")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(form, "CheckBox3")->isChecked());
+        EXPECT_FALSE(child<QCheckBox>(form, "CheckBox4")->isChecked()) << "a text other than True/False leaves the box";
+        EXPECT_TRUE(child<QCheckBox>(form, "CheckBox5")->isChecked());
+        EXPECT_EQ(child<RadioGroup>(form, "RadioGroup1")->ItemIndex(), 0);
         EXPECT_EQ(form->yearFormat(), 0);
-        EXPECT_EQ(form->RadioGroup2->ItemIndex(), 0) << "no integer reads as 0";
-        EXPECT_EQ(form->RadioGroup3->ItemIndex(), 0);
-        EXPECT_EQ(form->Edit1->text(), "12345678");
-        EXPECT_FALSE(form->Edit1->isEnabled()) << "a stored number is not editable";
+        EXPECT_EQ(child<RadioGroup>(form, "RadioGroup2")->ItemIndex(), 0) << "no integer reads as 0";
+        EXPECT_EQ(child<RadioGroup>(form, "RadioGroup3")->ItemIndex(), 0);
+        EXPECT_EQ(child<QLineEdit>(form, "Edit1")->text(), "12345678");
+        EXPECT_FALSE(child<QLineEdit>(form, "Edit1")->isEnabled()) << "a stored number is not editable";
         // Mode 0 ran its choice (Ctrl+Alt+O, caption reset) before the captions were restored.
         EXPECT_EQ(hotKeys, std::vector<std::uint16_t>{49231});
         EXPECT_EQ(customCaption(), "vlastní (Ctrl+Alt+K)");
-        EXPECT_FALSE(form->ZachytKlaves());
-        EXPECT_FALSE(form->Label1->isVisible());
+        EXPECT_FALSE(form->isRecordingKeys());
+        EXPECT_FALSE(child<QLabel>(form, "Label1")->isVisible());
     });
 
     // Values no reader could use are written back in their proper form.
@@ -114,17 +115,17 @@ TEST_F(SettingsDialog, RestoresTheStoredValuesBeforeShowing)
     EXPECT_EQ(iniValue("TForm4.RadioGroup3_Items", "Item2"), "vlastní (Ctrl+Alt+K)");
 }
 
-TEST_F(SettingsDialog, EveryWayOfClosingSavesOnceAndAFailedSaveIsReported)
+TEST_F(SettingsDialogTest, EveryWayOfClosingSavesOnceAndAFailedSaveIsReported)
 {
     struct Way {
         const char *name;
-        std::function<void(TForm4 &)> close;
+        std::function<void(SettingsDialog &)> close;
     };
     const std::vector<Way> ways{
-        {"close button", [](TForm4 &f) { QTest::mouseClick(f.JvTransparentButton1, Qt::LeftButton); }},
-        {"Escape", [](TForm4 &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"close button", [](SettingsDialog &f) { QTest::mouseClick(child<QPushButton>(&f, "JvTransparentButton1"), Qt::LeftButton); }},
+        {"Escape", [](SettingsDialog &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
         {"window manager's close (Alt+F4)",
-         [](TForm4 &f) {
+         [](SettingsDialog &f) {
              // The window manager closes the window it holds active, and may learn of the
              // activation later than the dialog does on a busy machine.
              const auto heldActive = [&f] {
@@ -137,7 +138,7 @@ TEST_F(SettingsDialog, EveryWayOfClosingSavesOnceAndAFailedSaveIsReported)
              ASSERT_EQ(QProcess::execute("xdotool", {"key", "--clearmodifiers", "alt+F4"}), 0);
              EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.isVisible(); }, 5000));
          }},
-        {"close()", [](TForm4 &f) { f.close(); }},
+        {"close()", [](SettingsDialog &f) { f.close(); }},
     };
     const QString writable = iniPath;
     const QString unwritable = dir.filePath(QStringLiteral("missing/mirvaklon.INI"));
@@ -146,10 +147,10 @@ TEST_F(SettingsDialog, EveryWayOfClosingSavesOnceAndAFailedSaveIsReported)
         SCOPED_TRACE(way.name);
         // A change made before the closing reaches the file.
         iniPath = writable;
-        const bool before = form->CheckBox3->isChecked();
+        const bool before = child<QCheckBox>(form, "CheckBox3")->isChecked();
         whileOpen([&] {
-            clickIndicator(form->CheckBox3);
-            EXPECT_NE(form->CheckBox3->isChecked(), before);
+            clickIndicator(child<QCheckBox>(form, "CheckBox3"));
+            EXPECT_NE(child<QCheckBox>(form, "CheckBox3")->isChecked(), before);
             way.close(*form);
             EXPECT_FALSE(form->isVisible());
         });
@@ -164,40 +165,40 @@ TEST_F(SettingsDialog, EveryWayOfClosingSavesOnceAndAFailedSaveIsReported)
     }
 }
 
-TEST_F(SettingsDialog, CompanyNumberIsEditableUntilStoredAndForANewCompany)
+TEST_F(SettingsDialogTest, CompanyNumberIsEditableUntilStoredAndForANewCompany)
 {
     // First start: empty, typed, stays editable until the next opening.
     whileOpen([this] {
-        EXPECT_TRUE(form->Edit1->isEnabled());
-        form->Edit1->setFocus();
-        QTest::keyClicks(form->Edit1, "87654321");
+        EXPECT_TRUE(child<QLineEdit>(form, "Edit1")->isEnabled());
+        child<QLineEdit>(form, "Edit1")->setFocus();
+        QTest::keyClicks(child<QLineEdit>(form, "Edit1"), "87654321");
     });
     EXPECT_EQ(iniValue("TForm4", "Edit1_Text"), "87654321");
-    EXPECT_TRUE(form->Edit1->isEnabled());
-    whileOpen([this] { EXPECT_FALSE(form->Edit1->isEnabled()); });
+    EXPECT_TRUE(child<QLineEdit>(form, "Edit1")->isEnabled());
+    whileOpen([this] { EXPECT_FALSE(child<QLineEdit>(form, "Edit1")->isEnabled()); });
 
     // A new company: field empty and editable whatever was stored; the other values are restored.
     writeIni("[TForm4]\nCheckBox1_Checked=True\nEdit1_Text=12345678\n");
     whileOpen(
         [this] {
-            EXPECT_EQ(form->Edit1->text(), "");
-            EXPECT_TRUE(form->Edit1->isEnabled());
-            EXPECT_TRUE(form->CheckBox1->isChecked());
-            form->Edit1->setFocus();
-            QTest::keyClicks(form->Edit1, "  11223344 ");
+            EXPECT_EQ(child<QLineEdit>(form, "Edit1")->text(), "");
+            EXPECT_TRUE(child<QLineEdit>(form, "Edit1")->isEnabled());
+            EXPECT_TRUE(child<QCheckBox>(form, "CheckBox1")->isChecked());
+            child<QLineEdit>(form, "Edit1")->setFocus();
+            QTest::keyClicks(child<QLineEdit>(form, "Edit1"), "  11223344 ");
         },
         true);
     EXPECT_EQ(iniValue("TForm4", "Edit1_Text"), "11223344") << "stored without the blanks";
 
     // A normal opening afterwards restores the field again.
     whileOpen([this] {
-        EXPECT_EQ(form->Edit1->text(), "11223344");
-        EXPECT_FALSE(form->Edit1->isEnabled());
+        EXPECT_EQ(child<QLineEdit>(form, "Edit1")->text(), "11223344");
+        EXPECT_FALSE(child<QLineEdit>(form, "Edit1")->isEnabled());
     });
     EXPECT_TRUE(errors.isEmpty());
 }
 
-TEST_F(SettingsDialog, WindowAndControlsAsOnTheForm)
+TEST_F(SettingsDialogTest, WindowAndControlsAsOnTheForm)
 {
     EXPECT_EQ(form->windowTitle(), "TarVel náhledy - nastavení");
     EXPECT_EQ(form->size(), QSize(215, 467));
@@ -215,19 +216,19 @@ TEST_F(SettingsDialog, WindowAndControlsAsOnTheForm)
         QString text;
     };
     const std::vector<Control> controls{
-        {form->Label2, {24, 8, 45, 13}, "IČ firmy"},
-        {form->Edit1, {104, 8, 81, 19}, ""},
-        {form->RadioGroup1, {8, 36, 191, 65}, " Číslování faktur - rok |na dvě místa|na čtyři místa"},
-        {form->CheckBox1, {24, 107, 161, 17}, "Sledovat číslo faktury"},
-        {form->CheckBox2, {24, 130, 161, 17}, "Sledovat IČ - karta firmy"},
-        {form->CheckBox3, {24, 153, 161, 17}, "Sledovat číslo objednávky"},
-        {form->CheckBox5, {24, 178, 161, 17}, "Sledovat číslo smlouvy"},
-        {form->CheckBox4, {24, 201, 161, 17}, "Zobrazit pole pro vložení"},
-        {form->RadioGroup2, {8, 224, 191, 65},
+        {child<QLabel>(form, "Label2"), {24, 8, 45, 13}, "IČ firmy"},
+        {child<QLineEdit>(form, "Edit1"), {104, 8, 81, 19}, ""},
+        {child<RadioGroup>(form, "RadioGroup1"), {8, 36, 191, 65}, " Číslování faktur - rok |na dvě místa|na čtyři místa"},
+        {child<QCheckBox>(form, "CheckBox1"), {24, 107, 161, 17}, "Sledovat číslo faktury"},
+        {child<QCheckBox>(form, "CheckBox2"), {24, 130, 161, 17}, "Sledovat IČ - karta firmy"},
+        {child<QCheckBox>(form, "CheckBox3"), {24, 153, 161, 17}, "Sledovat číslo objednávky"},
+        {child<QCheckBox>(form, "CheckBox5"), {24, 178, 161, 17}, "Sledovat číslo smlouvy"},
+        {child<QCheckBox>(form, "CheckBox4"), {24, 201, 161, 17}, "Zobrazit pole pro vložení"},
+        {child<RadioGroup>(form, "RadioGroup2"), {8, 224, 191, 65},
          " PDF zobrazit |v nastavené aplikaci pro  PDF|v okně aplikace TarVel náhledy"},
-        {form->RadioGroup3, {8, 295, 191, 90}, " Aktivace klávesami |CTRL+ALT+O|CTRL+C (schránka)|vlastní"},
-        {form->Label1, {16, 391, 178, 16}, "Stiskněte kombinaci kláves!"},
-        {form->JvTransparentButton1, {119, 424, 80, 35}, "zavřít"},
+        {child<RadioGroup>(form, "RadioGroup3"), {8, 295, 191, 90}, " Aktivace klávesami |CTRL+ALT+O|CTRL+C (schránka)|vlastní"},
+        {child<QLabel>(form, "Label1"), {16, 391, 178, 16}, "Stiskněte kombinaci kláves!"},
+        {child<QPushButton>(form, "JvTransparentButton1"), {119, 424, 80, 35}, "zavřít"},
     };
     for (const Control &c : controls) {
         SCOPED_TRACE(c.text.toStdString());
@@ -245,33 +246,33 @@ TEST_F(SettingsDialog, WindowAndControlsAsOnTheForm)
     }
 
     // Built-in state.
-    EXPECT_FALSE(form->CheckBox1->isChecked());
-    EXPECT_TRUE(form->CheckBox2->isChecked());
-    EXPECT_FALSE(form->CheckBox3->isChecked());
-    EXPECT_FALSE(form->CheckBox4->isChecked());
-    EXPECT_FALSE(form->CheckBox5->isChecked());
-    EXPECT_EQ(form->RadioGroup1->ItemIndex(), 1);
+    EXPECT_FALSE(child<QCheckBox>(form, "CheckBox1")->isChecked());
+    EXPECT_TRUE(child<QCheckBox>(form, "CheckBox2")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(form, "CheckBox3")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(form, "CheckBox4")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(form, "CheckBox5")->isChecked());
+    EXPECT_EQ(child<RadioGroup>(form, "RadioGroup1")->ItemIndex(), 1);
     EXPECT_EQ(form->yearFormat(), 1);
-    EXPECT_EQ(form->RadioGroup2->ItemIndex(), 1);
-    EXPECT_EQ(form->RadioGroup3->ItemIndex(), 1);
-    EXPECT_TRUE(form->Edit1->isEnabled());
-    EXPECT_FALSE(form->ZachytKlaves());
+    EXPECT_EQ(child<RadioGroup>(form, "RadioGroup2")->ItemIndex(), 1);
+    EXPECT_EQ(child<RadioGroup>(form, "RadioGroup3")->ItemIndex(), 1);
+    EXPECT_TRUE(child<QLineEdit>(form, "Edit1")->isEnabled());
+    EXPECT_FALSE(form->isRecordingKeys());
 
     // The prompt: hidden, bold, red, larger; the label of the field bold; the button flat.
-    EXPECT_TRUE(form->Label1->isHidden());
-    EXPECT_TRUE(form->Label1->font().bold());
-    EXPECT_EQ(form->Label1->font().pixelSize(), 13);
-    EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), QColor(Qt::red));
-    EXPECT_TRUE(form->Label2->font().bold());
-    EXPECT_TRUE(form->JvTransparentButton1->isFlat());
-    EXPECT_EQ(form->JvTransparentButton1->font().pixelSize(), 13);
+    EXPECT_TRUE(child<QLabel>(form, "Label1")->isHidden());
+    EXPECT_TRUE(child<QLabel>(form, "Label1")->font().bold());
+    EXPECT_EQ(child<QLabel>(form, "Label1")->font().pixelSize(), 13);
+    EXPECT_EQ(child<QLabel>(form, "Label1")->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(child<QLabel>(form, "Label2")->font().bold());
+    EXPECT_TRUE(child<QPushButton>(form, "JvTransparentButton1")->isFlat());
+    EXPECT_EQ(child<QPushButton>(form, "JvTransparentButton1")->font().pixelSize(), 13);
 }
 
-TEST_F(SettingsDialog, FocusOrderAndPlaceOnTheScreen)
+TEST_F(SettingsDialogTest, FocusOrderAndPlaceOnTheScreen)
 {
-    const std::vector<QWidget *> order{form->CheckBox1, form->RadioGroup1, form->CheckBox2, form->CheckBox3,
-                                       form->RadioGroup2, form->RadioGroup3, form->JvTransparentButton1,
-                                       form->CheckBox4, form->Edit1, form->CheckBox5, form->CheckBox1};
+    const std::vector<QWidget *> order{child<QCheckBox>(form, "CheckBox1"), child<RadioGroup>(form, "RadioGroup1"), child<QCheckBox>(form, "CheckBox2"), child<QCheckBox>(form, "CheckBox3"),
+                                       child<RadioGroup>(form, "RadioGroup2"), child<RadioGroup>(form, "RadioGroup3"), child<QPushButton>(form, "JvTransparentButton1"),
+                                       child<QCheckBox>(form, "CheckBox4"), child<QLineEdit>(form, "Edit1"), child<QCheckBox>(form, "CheckBox5"), child<QCheckBox>(form, "CheckBox1")};
     whileOpen([&] {
         // For a person to look at.
         QDir(MV_BINARY_DIR).mkpath("screenshots");

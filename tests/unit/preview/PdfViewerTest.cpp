@@ -7,7 +7,7 @@
 #include "ui/viewer/PdfPageView.h"
 #include "ui/viewer/PdfPane.h"
 #include "ui/viewer/PdfPrint.h"
-#include "ui/viewer/WebBrowser.h"
+#include "ui/viewer/ContentViewer.h"
 #include "ui/viewer/WebEngineModule.h"
 
 #include <QApplication>
@@ -58,8 +58,8 @@ protected:
     void showPainted(const QString &name)
     {
         bool painted = false;
-        QObject::connect(&browser, &WebBrowser::pdfFirstPagePainted, &browser, [&] { painted = true; });
-        browser.Navigate(address(name));
+        QObject::connect(&browser, &ContentViewer::pdfFirstPagePainted, &browser, [&] { painted = true; });
+        browser.navigate(address(name));
         ASSERT_TRUE(waitFor([&] { return painted; })) << browser.message().toStdString();
     }
     PdfPageView *view() const { return browser.pdfPane()->view(); }
@@ -67,7 +67,7 @@ protected:
     QTemporaryDir dir;
     QString folder;
     QStringList errors;
-    WebBrowser browser;
+    ContentViewer browser;
 };
 
 TEST_F(Viewer, BrokenPdfShowsAShortMessageInItsPlace)
@@ -86,8 +86,8 @@ TEST_F(Viewer, BrokenPdfShowsAShortMessageInItsPlace)
     for (const auto &c : cases) {
         if (c.content)
             TestPdf::writeFile(path(QString::fromUtf8(c.file)), *c.content);
-        browser.Navigate(address(QString::fromUtf8(c.file)));
-        EXPECT_EQ(browser.shown(), WebBrowser::Shown::Pdf) << c.file;
+        browser.navigate(address(QString::fromUtf8(c.file)));
+        EXPECT_EQ(browser.shown(), ContentViewer::Shown::Pdf) << c.file;
         EXPECT_EQ(browser.message(), QString::fromUtf8(c.message)) << c.file;
         EXPECT_FALSE(view()->isVisible()) << c.file;
         EXPECT_NE(browser.pdfPane()->document()->status(), QPdfDocument::Status::Ready) << c.file;
@@ -106,7 +106,7 @@ TEST_F(Viewer, ShowsAllPagesFittedToTheWidthWithThePageInView)
 {
     TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 3);
     showPainted(QStringLiteral("fa.pdf"));
-    EXPECT_EQ(browser.LocationURL(), address(QStringLiteral("fa.pdf")));
+    EXPECT_EQ(browser.location(), address(QStringLiteral("fa.pdf")));
     EXPECT_EQ(view()->pageMode(), QPdfView::PageMode::MultiPage);
     EXPECT_EQ(view()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
     EXPECT_EQ(browser.pdfPane()->pageText(), QStringLiteral("strana 1 / 3"));
@@ -143,11 +143,11 @@ TEST_F(Viewer, PagesInViewRenderBeforeTheFirstPaintAtTheSizeTheyAreDrawn)
         QCoreApplication::processEvents();
         QObject scope;
         bool painted = false;
-        QObject::connect(&browser, &WebBrowser::pdfFirstPagePainted, &scope, [&] { painted = true; });
+        QObject::connect(&browser, &ContentViewer::pdfFirstPagePainted, &scope, [&] { painted = true; });
         // No paint meanwhile: the offscreen window would be painted at once, where a real one
         // waits for the window manager.
         browser.setUpdatesEnabled(false);
-        browser.Navigate(address(QString::fromLatin1(c.file)));
+        browser.navigate(address(QString::fromLatin1(c.file)));
         auto *renderer = view()->findChild<QPdfPageRenderer *>(QStringLiteral("pageRenderer"));
         ASSERT_NE(renderer, nullptr);
         QList<QSize> firstPage;
@@ -374,9 +374,9 @@ TEST_F(Viewer, LeavingAPdfLetsGoOfItsFileAtOnce)
     showPainted(QStringLiteral("fa.pdf"));
     ASSERT_TRUE(fileIsOpen(path(QStringLiteral("fa.pdf"))));
 
-    browser.Navigate(address(QStringLiteral("index.html")));
+    browser.navigate(address(QStringLiteral("index.html")));
     EXPECT_FALSE(fileIsOpen(path(QStringLiteral("fa.pdf"))));
-    EXPECT_EQ(browser.shown(), WebBrowser::Shown::Html);
+    EXPECT_EQ(browser.shown(), ContentViewer::Shown::Html);
     EXPECT_TRUE(browser.htmlView()->toPlainText().contains(QStringLiteral("TarVel náhledy")));
     // The browser engine stays unloaded.
     EXPECT_FALSE(WebEngineModule::loaded());
@@ -384,9 +384,9 @@ TEST_F(Viewer, LeavingAPdfLetsGoOfItsFileAtOnce)
     // Out of sight, as in a closing window, the same; and a PDF after that is shown again.
     showPainted(QStringLiteral("fa.pdf"));
     browser.hide();
-    browser.Navigate(address(QStringLiteral("index.html")));
+    browser.navigate(address(QStringLiteral("index.html")));
     EXPECT_FALSE(fileIsOpen(path(QStringLiteral("fa.pdf"))));
-    EXPECT_EQ(browser.shown(), WebBrowser::Shown::Html);
+    EXPECT_EQ(browser.shown(), ContentViewer::Shown::Html);
     EXPECT_TRUE(browser.htmlView()->toPlainText().contains(QStringLiteral("TarVel náhledy")));
     browser.show();
     showPainted(QStringLiteral("fa.pdf"));
@@ -394,13 +394,13 @@ TEST_F(Viewer, LeavingAPdfLetsGoOfItsFileAtOnce)
 
     // A missing page, an address nothing shows, a web page without the engine's module: messages.
     QFile::remove(path(QStringLiteral("index.html")));
-    browser.Navigate(address(QStringLiteral("index.html")));
+    browser.navigate(address(QStringLiteral("index.html")));
     EXPECT_EQ(browser.message(), QStringLiteral("Stránka index.html nebyla nalezena."));
-    browser.Navigate(QStringLiteral("ftp://127.0.0.1/fa.pdf"));
+    browser.navigate(QStringLiteral("ftp://127.0.0.1/fa.pdf"));
     EXPECT_EQ(browser.message(), QStringLiteral("Adresu ftp://127.0.0.1/fa.pdf nelze zobrazit."));
     WebEngineModule::setFolders({dir.path()});
-    browser.Navigate(QStringLiteral("http://127.0.0.1:9/karta_firma.php?icof=1&ico="));
-    EXPECT_EQ(browser.shown(), WebBrowser::Shown::Message);
+    browser.navigate(QStringLiteral("http://127.0.0.1:9/karta_firma.php?icof=1&ico="));
+    EXPECT_EQ(browser.shown(), ContentViewer::Shown::Message);
     EXPECT_EQ(browser.message(), QStringLiteral("Prohlížeč webových stránek není k dispozici."));
 }
 

@@ -1,6 +1,6 @@
 // The preview window's address and place rules, and how the viewer reads the addresses back.
 #include "ui/PreviewAddress.h"
-#include "ui/TForm3.h"
+#include "ui/PreviewWindow.h"
 #include "ui/viewer/ViewerAddress.h"
 
 #include <QRect>
@@ -52,8 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PreviewAddress, DefaultScriptsAndTheClosingPage)
 {
-    EXPECT_EQ(PreviewAddress::kDefaultSkripty, QStringLiteral("http://localhost/tarvel"));
-    EXPECT_EQ(PreviewAddress::forShowing(QStringLiteral("12345679"), QStringLiteral("1"), PreviewAddress::kDefaultSkripty,
+    EXPECT_EQ(PreviewAddress::kDefaultScriptsAddress, QStringLiteral("http://localhost/tarvel"));
+    EXPECT_EQ(PreviewAddress::forShowing(QStringLiteral("12345679"), QStringLiteral("1"), PreviewAddress::kDefaultScriptsAddress,
                                          QStringLiteral("/p/")),
               QStringLiteral("http://localhost/tarvel/karta_firma.php?icof=12345679&ico=1"));
     EXPECT_EQ(PreviewAddress::fileAddress(QStringLiteral("C:\\Rizarud\\"), QStringLiteral("index.html")),
@@ -73,7 +73,7 @@ TEST(PreviewPlace, FollowsTheFullScreenSizeUnclamped)
         {{640, 480}, {-185, 25, 800, 430}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TForm3::placeOn(c.screen), c.expected) << c.screen.width() << "x" << c.screen.height();
+        EXPECT_EQ(PreviewWindow::placeOn(c.screen), c.expected) << c.screen.width() << "x" << c.screen.height();
 }
 
 TEST(ViewerAddress, SortsAddressesByWhatShowsThem)

@@ -15,7 +15,7 @@ QString conversionMessage(const QString &text)
     return QStringLiteral("'%1' is not a valid integer value").arg(text);
 }
 
-// The message StrToInt / OverIco / yearRuleHolds threw, or nothing.
+// The message toInteger / isCompanyNumber / yearRuleHolds threw, or nothing.
 template <typename F>
 std::optional<QString> thrownMessage(F &&f)
 {
@@ -53,16 +53,16 @@ void PrintTo(const IntegerCase &c, std::ostream *os) { *os << label(c.text); }
 
 class IntegerText : public ::testing::TestWithParam<IntegerCase> {};
 
-// JeCislo and StrToInt must agree on every text: one accepts exactly what the other converts.
+// isInteger and toInteger must agree on every text: one accepts exactly what the other converts.
 TEST_P(IntegerText, TestAndConversionAgree)
 {
     const QString text = QString::fromUtf16(GetParam().text);
     const std::optional<int> expected = GetParam().value;
-    EXPECT_EQ(JeCislo(text), expected.has_value());
+    EXPECT_EQ(isInteger(text), expected.has_value());
     if (expected) {
-        EXPECT_EQ(StrToInt(text), *expected);
+        EXPECT_EQ(toInteger(text), *expected);
     } else {
-        EXPECT_EQ(thrownMessage([&] { StrToInt(text); }), conversionMessage(text));
+        EXPECT_EQ(thrownMessage([&] { toInteger(text); }), conversionMessage(text));
     }
 }
 
@@ -133,9 +133,9 @@ INSTANTIATE_TEST_SUITE_P(Hexadecimal, IntegerText, ::testing::Values(
     IntegerCase{u"0$1", std::nullopt},
     IntegerCase{u"$FF ", std::nullopt}));
 
-TEST(StrToInt, MessageQuotesTheTextVerbatim)
+TEST(toInteger, MessageQuotesTheTextVerbatim)
 {
-    EXPECT_EQ(thrownMessage([] { StrToInt(QStringLiteral(" ab %1 ")); }),
+    EXPECT_EQ(thrownMessage([] { toInteger(QStringLiteral(" ab %1 ")); }),
               QStringLiteral("' ab %1 ' is not a valid integer value"));
 }
 
@@ -153,10 +153,10 @@ TEST_P(CheckDigit, Verdict)
 {
     const QString text = QString::fromUtf16(GetParam().text);
     if (GetParam().error) {
-        EXPECT_EQ(thrownMessage([&] { OverIco(text); }),
+        EXPECT_EQ(thrownMessage([&] { isCompanyNumber(text); }),
                   conversionMessage(QString::fromUtf16(GetParam().error)));
     } else {
-        EXPECT_EQ(OverIco(text), GetParam().passes) << text.toStdString();
+        EXPECT_EQ(isCompanyNumber(text), GetParam().passes) << text.toStdString();
     }
 }
 

@@ -31,7 +31,7 @@ public:
         return s;
     }
     int yearFormat() override { return year; }
-    void ZavriNahled() override
+    void closePreview() override
     {
         log << QStringLiteral("close");
         if (onClose)
@@ -46,7 +46,7 @@ public:
     {
         log << QStringLiteral("order %1 mode %2").arg(number).arg(mode);
     }
-    void Smlouva(const QString &number) override { log << QStringLiteral("contract ") + number; }
+    void contractLookup(const QString &number) override { log << QStringLiteral("contract ") + number; }
     std::optional<QString> inputBox(const QString &text) override
     {
         log << QStringLiteral("input [%1]").arg(text);
@@ -70,7 +70,7 @@ protected:
     std::optional<QString> run(const QString &text)
     {
         try {
-            resolver.Zpracuj(text);
+            resolver.process(text);
         } catch (const AppError &e) {
             return e.message();
         }
@@ -166,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(NotAccepted, Dispatch, ::testing::Values(
 TEST_F(ResolverTest, ShownAndForgetUpdatesKeepTheInputBoxText)
 {
     targets.settings = switches("c");
-    memory.setPosledniVstup(QStringLiteral("earlier"));
-    resolver.Zpracuj(QStringLiteral("12345679"));
-    EXPECT_EQ(memory.PosledniCislo(), QStringLiteral("12345679"));
+    memory.setLastInput(QStringLiteral("earlier"));
+    resolver.process(QStringLiteral("12345679"));
+    EXPECT_EQ(memory.lastNumber(), QStringLiteral("12345679"));
 
-    resolver.Zpracuj(QStringLiteral("slovo"));
-    EXPECT_EQ(memory.PosledniCislo(), QString());
-    EXPECT_EQ(memory.PosledniVstup(), QStringLiteral("earlier"));
+    resolver.process(QStringLiteral("slovo"));
+    EXPECT_EQ(memory.lastNumber(), QString());
+    EXPECT_EQ(memory.lastInput(), QStringLiteral("earlier"));
 }
 
 TEST_F(ResolverTest, InputBoxCancelledChangesOnlyTheInputText)
@@ -181,20 +181,20 @@ TEST_F(ResolverTest, InputBoxCancelledChangesOnlyTheInputText)
     memory.shown(QStringLiteral("10000071"));
     targets.log.clear();
 
-    resolver.Zpracuj(QStringLiteral(" word "));
+    resolver.process(QStringLiteral(" word "));
     EXPECT_EQ(targets.log, QStringList{"input [ word ]"});
-    EXPECT_EQ(memory.PosledniVstup(), QStringLiteral(" word "));
-    EXPECT_EQ(memory.PosledniCislo(), QStringLiteral("10000071"));
+    EXPECT_EQ(memory.lastInput(), QStringLiteral(" word "));
+    EXPECT_EQ(memory.lastNumber(), QStringLiteral("10000071"));
 }
 
 TEST_F(ResolverTest, InputBoxOkResolvesTheTypedTextAgainUntilCancelled)
 {
     targets.settings = switches("cb");
     targets.typed = {QStringLiteral("1234567"), QStringLiteral("12345679")};
-    resolver.Zpracuj(QStringLiteral("x"));
+    resolver.process(QStringLiteral("x"));
     EXPECT_EQ(targets.log, (QStringList{"input [x]", "input [1234567]", kClose, "card 12345679",
                                         "entry [poslední: 12345679] on"}));
-    EXPECT_EQ(memory.PosledniVstup(), QStringLiteral("1234567"));
+    EXPECT_EQ(memory.lastInput(), QStringLiteral("1234567"));
     EXPECT_EQ(targets.reads, 3);
 }
 
@@ -203,13 +203,13 @@ TEST_F(ResolverTest, NestedCallReadsTheSwitchesAgain)
     // The settings dialog may change the switches while the input box waits.
     targets.settingsQueue = {switches("b"), switches("s")};
     targets.typed = {QStringLiteral("12345679")};
-    resolver.Zpracuj(QStringLiteral("abc"));
+    resolver.process(QStringLiteral("abc"));
     EXPECT_EQ(targets.log, (QStringList{"input [abc]", kClose, "contract 12345679"}));
 }
 
 TEST_F(ResolverTest, TypedTextIsNotTrimmed)
 {
-    // A blank and seven digits is an integer, so OverIco meets the blank.
+    // A blank and seven digits is an integer, so isCompanyNumber meets the blank.
     targets.settings = switches("cb");
     targets.typed = {QStringLiteral(" 1234567")};
     EXPECT_EQ(run(QStringLiteral("abc")), QStringLiteral("' ' is not a valid integer value"));
@@ -233,25 +233,25 @@ TEST_P(ConversionError, EndsTheCallAfterClosingThePreview)
 {
     targets.settings = switches(GetParam().switchesOn);
     memory.shown(QStringLiteral("10000071"));
-    memory.setPosledniVstup(QStringLiteral("older"));
+    memory.setLastInput(QStringLiteral("older"));
     targets.log.clear();
 
     EXPECT_EQ(run(QString::fromLatin1(GetParam().obsah)), QString::fromLatin1(GetParam().message));
     EXPECT_EQ(targets.log, QStringList{kClose});
-    EXPECT_EQ(memory.PosledniCislo(), QStringLiteral("10000071"));
-    EXPECT_EQ(memory.PosledniVstup(), QStringLiteral("older"));
+    EXPECT_EQ(memory.lastNumber(), QStringLiteral("10000071"));
+    EXPECT_EQ(memory.lastInput(), QStringLiteral("older"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConversionError, ::testing::Values(
     ErrorCase{"-1234567", "c", "'-' is not a valid integer value"},
-    ErrorCase{"-1234567", "s", "'-' is not a valid integer value"},   // OverIco runs for contracts too
+    ErrorCase{"-1234567", "s", "'-' is not a valid integer value"},   // isCompanyNumber runs for contracts too
     ErrorCase{"+1234567", "cs", "'+' is not a valid integer value"},
     ErrorCase{"$1234567", "s", "'$' is not a valid integer value"},
     ErrorCase{"   +123456", "i", "'   +' is not a valid integer value"}));
 
 TEST_F(ResolverTest, NestedActivationDuringCloseDoesNotChangeTheOuterText)
 {
-    // The tray entry passes PosledniCislo itself; a clipboard change handled while the preview
+    // The tray entry passes lastNumber itself; a clipboard change handled while the preview
     // closes shows another company and so overwrites it under the outer call.
     targets.settings = switches("c");
     memory.shown(QStringLiteral("10000071"));
@@ -260,15 +260,15 @@ TEST_F(ResolverTest, NestedActivationDuringCloseDoesNotChangeTheOuterText)
         if (nested)
             return;
         nested = true;
-        resolver.Zpracuj(QStringLiteral("12345679"));
+        resolver.process(QStringLiteral("12345679"));
     };
     targets.log.clear();
 
-    resolver.Zpracuj(memory.PosledniCislo());
+    resolver.process(memory.lastNumber());
     EXPECT_EQ(targets.log, (QStringList{kClose, kClose, "card 12345679",
                                         "entry [poslední: 12345679] on", "card 10000071",
                                         "entry [poslední: 10000071] on"}));
-    EXPECT_EQ(memory.PosledniCislo(), QStringLiteral("10000071"));
+    EXPECT_EQ(memory.lastNumber(), QStringLiteral("10000071"));
 }
 
 TEST(LastMemory, MissRecordsTheNumberForTheInputBox)
@@ -280,8 +280,8 @@ TEST(LastMemory, MissRecordsTheNumberForTheInputBox)
         entries << caption + (enabled ? " on" : " off");
     };
     memory.miss(QStringLiteral("1100000123"));
-    EXPECT_EQ(memory.PosledniCislo(), QString());
-    EXPECT_EQ(memory.PosledniVstup(), QStringLiteral("1100000123"));
+    EXPECT_EQ(memory.lastNumber(), QString());
+    EXPECT_EQ(memory.lastInput(), QStringLiteral("1100000123"));
     EXPECT_EQ(entries, QStringList{"poslední: off"});
 }
 

@@ -1,6 +1,6 @@
 #include "resolve/StoredSwitches.h"
 
-#include "settings/FormStorage.h"
+#include "settings/SettingsStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -40,7 +40,7 @@ TEST(StoredSwitches, ReadFromTheSettingsDialogsSection)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.file);
         }
-        FormStorage storage([path] { return path; }, QStringLiteral("TForm1"));
+        SettingsStore storage([path] { return path; }, QStringLiteral("TForm1"));
         const ResolverSettings s = readStoredSwitches(storage);
         EXPECT_EQ(s.invoice, c.expected.invoice);
         EXPECT_EQ(s.card, c.expected.card);

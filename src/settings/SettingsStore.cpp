@@ -1,26 +1,26 @@
-#include "FormStorage.h"
+#include "SettingsStore.h"
 
 #include "IniFile.h"
 #include "IniInteger.h"
 
-FormStorage::FormStorage(std::function<QString()> pathProvider, QString defaultSection)
+SettingsStore::SettingsStore(std::function<QString()> pathProvider, QString defaultSection)
     : pathProvider_(std::move(pathProvider)), defaultSection_(std::move(defaultSection))
 {
 }
 
-FormStorage::Snapshot::Snapshot(FormStorage &storage) : storage_(storage), taken_(!storage.snapshot_)
+SettingsStore::Snapshot::Snapshot(SettingsStore &storage) : storage_(storage), taken_(!storage.snapshot_)
 {
     if (taken_)
         storage_.snapshot_.emplace(IniFile(storage_.pathProvider_()).document());
 }
 
-FormStorage::Snapshot::~Snapshot()
+SettingsStore::Snapshot::~Snapshot()
 {
     if (taken_)
         storage_.snapshot_.reset();
 }
 
-std::optional<QString> FormStorage::read(const QString &ident) const
+std::optional<QString> SettingsStore::read(const QString &ident) const
 {
     if (snapshot_) {
         const std::optional<IniDocument> &doc = *snapshot_;
@@ -29,12 +29,12 @@ std::optional<QString> FormStorage::read(const QString &ident) const
     return IniFile(pathProvider_()).read(currentSection(), ident);
 }
 
-QString FormStorage::ReadString(const QString &ident, const QString &defaultValue) const
+QString SettingsStore::readString(const QString &ident, const QString &defaultValue) const
 {
     return read(ident).value_or(defaultValue);
 }
 
-int FormStorage::ReadInteger(const QString &ident, int defaultValue) const
+int SettingsStore::readInteger(const QString &ident, int defaultValue) const
 {
     const std::optional<QString> text = read(ident);
     if (!text)
@@ -42,7 +42,7 @@ int FormStorage::ReadInteger(const QString &ident, int defaultValue) const
     return IniInteger::parse(*text).value_or(defaultValue);
 }
 
-void FormStorage::WriteInteger(const QString &ident, int value)
+void SettingsStore::writeInteger(const QString &ident, int value)
 {
     snapshot_.reset();
     IniFile(pathProvider_()).write(currentSection(), ident, QString::number(value));

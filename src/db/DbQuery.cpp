@@ -1,7 +1,7 @@
-#include "ZQuery.h"
+#include "DbQuery.h"
 
 #include "ClientText.h"
-#include "ZConnection.h"
+#include "DbConnection.h"
 #include "core/AppError.h"
 #include "core/Cp1250.h"
 
@@ -48,7 +48,7 @@ bool isBinaryBlob(const MYSQL_FIELD &field)
 
 } // namespace
 
-struct ZQuery::State {
+struct DbQuery::State {
     MYSQL_STMT *stmt = nullptr;
     std::vector<QByteArray> paramBytes;
     std::vector<unsigned long> paramLengths;
@@ -79,42 +79,42 @@ struct ZQuery::State {
     }
 };
 
-ZQuery::ZQuery(ZConnection &connection) : connection_(&connection)
+DbQuery::DbQuery(DbConnection &connection) : connection_(&connection)
 {
     connection.attach(this);
 }
 
-ZQuery::~ZQuery()
+DbQuery::~DbQuery()
 {
     close();
     if (connection_)
         connection_->detach(this);
 }
 
-void ZQuery::requireClosed() const
+void DbQuery::requireClosed() const
 {
     if (state_)
         throw AppError(QStringLiteral("Cannot change the statement of an open query"));
 }
 
-void ZQuery::setSQL(const QString &sql)
+void DbQuery::setSQL(const QString &sql)
 {
     requireClosed();
     sql_ = sql;
 }
 
-void ZQuery::setParams(const QStringList &params)
+void DbQuery::setParams(const QStringList &params)
 {
     requireClosed();
     params_ = params;
 }
 
-bool ZQuery::isOpen() const
+bool DbQuery::isOpen() const
 {
     return state_ != nullptr;
 }
 
-void ZQuery::open()
+void DbQuery::open()
 {
     if (state_)
         return;
@@ -191,22 +191,22 @@ void ZQuery::open()
     state_ = std::move(st);
 }
 
-void ZQuery::close()
+void DbQuery::close()
 {
     state_.reset();
 }
 
-bool ZQuery::isEmpty() const
+bool DbQuery::isEmpty() const
 {
     return !state_ || state_->empty;
 }
 
-bool ZQuery::eof() const
+bool DbQuery::eof() const
 {
     return !state_ || !state_->hasRow;
 }
 
-bool ZQuery::next()
+bool DbQuery::next()
 {
     if (!state_ || !state_->hasRow)
         return false;
@@ -214,12 +214,12 @@ bool ZQuery::next()
     return state_->hasRow;
 }
 
-int ZQuery::fieldCount() const
+int DbQuery::fieldCount() const
 {
     return state_ ? int(state_->columns.size()) : 0;
 }
 
-int ZQuery::fieldIndex(const char *name) const
+int DbQuery::fieldIndex(const char *name) const
 {
     if (state_) {
         for (std::size_t i = 0; i < state_->columns.size(); ++i)
@@ -229,7 +229,7 @@ int ZQuery::fieldIndex(const char *name) const
     throw AppError(QStringLiteral("Field '%1' not found").arg(QString::fromUtf8(name)));
 }
 
-const ZQuery::State &ZQuery::current(int column) const
+const DbQuery::State &DbQuery::current(int column) const
 {
     if (!state_ || !state_->hasRow)
         throw AppError(QStringLiteral("The query has no current row"));
@@ -238,12 +238,12 @@ const ZQuery::State &ZQuery::current(int column) const
     return *state_;
 }
 
-bool ZQuery::isNull(int column) const
+bool DbQuery::isNull(int column) const
 {
     return current(column).columns[std::size_t(column)].isNull;
 }
 
-QString ZQuery::asText(int column) const
+QString DbQuery::asText(int column) const
 {
     const State &st = current(column);
     const Column &c = st.columns[std::size_t(column)];
@@ -264,7 +264,7 @@ QString ZQuery::asText(int column) const
     return Cp1250::decode(whole);
 }
 
-void ZQuery::streamBlob(int column, const BlobSink &sink) const
+void DbQuery::streamBlob(int column, const BlobSink &sink) const
 {
     const State &st = current(column);
     const Column &c = st.columns[std::size_t(column)];

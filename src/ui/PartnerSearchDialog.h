@@ -1,13 +1,13 @@
 #pragma once
 
-#include "db/ZQuery.h"
+#include "db/DbQuery.h"
 #include "resolve/Routing.h"
 
 #include <QDialog>
 #include <QMetaObject>
 #include <QString>
 
-class FormStorage;
+class SettingsStore;
 class PartnerModel;
 class QKeyEvent;
 class QLabel;
@@ -15,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTimer;
-class ZConnection;
+class DbConnection;
 
 // The partner search "PDF doklad - vyhledat partnera" (unit hledat). Created at first use and
 // reused: the phrase and the focus stay from one opening to the next.
@@ -23,42 +23,34 @@ class ZConnection;
 // Each opening routes the main form's shared connection to the configured company's database
 // with a query of the dialog's own, lists that company's address book and narrows it to the
 // phrase 500 ms after the last key is released in the phrase field. Result 1 ("zobrazit kartu"
-// or a double click) puts the current partner's company number into the main form's `hlico`;
+// or a double click) puts the current partner's company number into the main form's `partnerPick`;
 // result 2 is "storno". Every closing disconnects the connection.
-class TForm6 : public QDialog {
+class PartnerSearchDialog : public QDialog {
     Q_OBJECT
 public:
     // The list statement, sent exactly so.
     static const QString kListSql;
     static constexpr int kDelayMs = 500;
 
-    // storage and connection: the main form's settings store and shared connection; hlico: the
+    // storage and connection: the main form's settings store and shared connection; partnerPick: the
     // main form's field that receives the pick.
-    TForm6(FormStorage &storage, ZConnection &connection, QString &hlico, QWidget *parent = nullptr);
-    ~TForm6() override;
+    PartnerSearchDialog(SettingsStore &storage, DbConnection &connection, QString &partnerPick, QWidget *parent = nullptr);
+    ~PartnerSearchDialog() override;
 
     // Modal opening; 1 when a partner was picked, 2 or 0 when cancelled.
     int openModal() { return exec(); }
 
-    // Components, named as on the form.
-    QLabel *Label1 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    QTableView *DBGrid1 = nullptr;
-    QPushButton *Button1 = nullptr;
-    QPushButton *Button2 = nullptr;
-    QTimer *Timer1 = nullptr;
-    ZQuery ZQuery1;
-    PartnerModel *DataSource1 = nullptr;
+    // What the dialog's events do; public so that tests can drive them as the events would.
+    void onShow();
+    void onClose();
+    void onPhraseKeyDown();
+    void onPhraseKeyUp();
+    void applyFilter();
+    void showCard();
+    void onListDoubleClick();
 
-    // Handlers, named after the form's events; public so that tests can drive them as the events
-    // would.
-    void FormShow();
-    void FormClose();
-    void Edit1KeyDown();
-    void Edit1KeyUp();
-    void Timer1Timer();
-    void Button1Click();
-    void DBGrid1DblClick();
+    // Whether the partner list is open (between a showing and its closing).
+    bool listOpen() const { return query_.isOpen(); }
 
     // Every showing opens the list first; every hiding closes it.
     void setVisible(bool visible) override;
@@ -76,11 +68,21 @@ private:
     void makeCurrent(int row);
     void watchForClosedList(bool on);
 
-    ZConnection &connection_;
-    QString &hlico_;
+    DbConnection &connection_;
+    QString &partnerPick_;
     Routing routing_;
-    // The configured company number, read by each opening; the main form's `firma` is not touched.
-    QString firma_;
+    // The configured company number, read by each opening; the main form's own is not touched.
+    QString companyNumber_;
     QMetaObject::Connection idleWatch_;
     bool frameKnown_ = false;
+
+    // The controls; each carries its component name as object name.
+    QLabel *phraseLabel_ = nullptr;
+    QLineEdit *phraseEdit_ = nullptr;
+    QTableView *partnerList_ = nullptr;
+    QPushButton *showCardButton_ = nullptr;
+    QPushButton *cancelButton_ = nullptr;
+    QTimer *filterTimer_ = nullptr;
+    DbQuery query_;
+    PartnerModel *model_ = nullptr;
 };

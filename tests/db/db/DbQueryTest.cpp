@@ -1,6 +1,6 @@
 #include "DbTestSupport.h"
 #include "Fixture.h"
-#include "db/ZQuery.h"
+#include "db/DbQuery.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ using ::testing::HasSubstr;
 namespace {
 
 // One seeded pair of servers for the suite; every test reads only.
-class ZQueryTest : public ::testing::Test {
+class DbQueryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { fixture_ = std::make_unique<mvtest::Fixture>(); }
     static void TearDownTestSuite() { fixture_.reset(); }
@@ -24,7 +24,7 @@ protected:
     void SetUp() override { pointAtCompany(connection, fixture().directory(), seed::kCompanyA); }
 
     // Closes the query, gives it a statement and values and opens it.
-    void run(ZQuery &query, const QString &sql, const QStringList &params = {})
+    void run(DbQuery &query, const QString &sql, const QStringList &params = {})
     {
         query.close();
         query.setSQL(sql);
@@ -32,7 +32,7 @@ protected:
         query.open();
     }
 
-    ZConnection connection;
+    DbConnection connection;
 
 private:
     static inline std::unique_ptr<mvtest::Fixture> fixture_;
@@ -43,7 +43,7 @@ QString utf8(const char *text)
     return text ? QString::fromUtf8(text) : QString();
 }
 
-TEST_F(ZQueryTest, BoundValuesAreComparedAsTextAndNeverChangeTheStatement)
+TEST_F(DbQueryTest, BoundValuesAreComparedAsTextAndNeverChangeTheStatement)
 {
     const QString tricky = utf8(seed::kPartners[5].nazevpodni);  // quotes, semicolon, backslash
     ASSERT_TRUE(tricky.contains(u'\\') && tricky.contains(u'"') && tricky.contains(u'\''));
@@ -57,8 +57,8 @@ TEST_F(ZQueryTest, BoundValuesAreComparedAsTextAndNeverChangeTheStatement)
         QStringLiteral("?"),
         tricky,
     };
-    ZQuery count(connection);
-    ZQuery echo(connection);
+    DbQuery count(connection);
+    DbQuery echo(connection);
     for (const QString &value : values) {
         SCOPED_TRACE(value.toStdString());
         run(count, QStringLiteral("select count(*) from adresar where nazevpodni = ?"), {value});
@@ -70,7 +70,7 @@ TEST_F(ZQueryTest, BoundValuesAreComparedAsTextAndNeverChangeTheStatement)
               std::to_string(std::size(seed::kPartners)));
 }
 
-TEST_F(ZQueryTest, ReadsTheDirectoryRowThroughTheQuotedDatabaseColumn)
+TEST_F(DbQueryTest, ReadsTheDirectoryRowThroughTheQuotedDatabaseColumn)
 {
     connection.disconnect();
     pointAtDirectory(connection, fixture().directory());
@@ -86,7 +86,7 @@ TEST_F(ZQueryTest, ReadsTheDirectoryRowThroughTheQuotedDatabaseColumn)
         {seed::kIcoEmptyPort, "127.0.0.1", "", "firma_a", "android_a", utf8(seed::kCompanyA.password)},
         {seed::kIcoBadPort, "127.0.0.1", utf8(seed::kBadPort), "firma_a", "android_a", utf8(seed::kCompanyA.password)},
     };
-    ZQuery query(connection);
+    DbQuery query(connection);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ico);
         run(query,
@@ -109,9 +109,9 @@ TEST_F(ZQueryTest, ReadsTheDirectoryRowThroughTheQuotedDatabaseColumn)
     EXPECT_THROW(query.asText("hostname"), AppError);
 }
 
-TEST_F(ZQueryTest, CzechTextCrossesTheConnectionInCp1250BothWays)
+TEST_F(DbQueryTest, CzechTextCrossesTheConnectionInCp1250BothWays)
 {
-    ZQuery query(connection);
+    DbQuery query(connection);
     for (const seed::Partner &partner : seed::kPartners) {
         SCOPED_TRACE(partner.ico);
         run(query, QStringLiteral("select nazevpodni, sidlo, psc, posta from adresar where ico = ?"),
@@ -148,9 +148,9 @@ TEST_F(ZQueryTest, CzechTextCrossesTheConnectionInCp1250BothWays)
     EXPECT_EQ(query.asText(0), QStringLiteral("Ž\uFFFD\uFFFD"));
 }
 
-TEST_F(ZQueryTest, WalksEveryRowOfThePartnerList)
+TEST_F(DbQueryTest, WalksEveryRowOfThePartnerList)
 {
-    ZQuery query(connection);
+    DbQuery query(connection);
     // The address book query exactly as the partner search sends it.
     run(query, QStringLiteral("select ico, concat(nazevpodni, \", \", sidlo, \", \",psc, \", \", posta) as nazev "
                               "from adresar order by nazevpodni"));
@@ -178,7 +178,7 @@ TEST_F(ZQueryTest, WalksEveryRowOfThePartnerList)
     EXPECT_EQ(nullNames, QStringList{QStringLiteral("00006947")});
 }
 
-TEST_F(ZQueryTest, LongTextIsReadWhole)
+TEST_F(DbQueryTest, LongTextIsReadWhole)
 {
     const QString piece = QStringLiteral("Žluťoučký kůň úpěl ďábelské ódy. ");
     const QString whole = piece.repeated(5000);
@@ -187,7 +187,7 @@ TEST_F(ZQueryTest, LongTextIsReadWhole)
         // With a blob column the rows are streamed instead of taken whole.
         QStringLiteral("select repeat(?, 5000), obsah from doklady where cislodokladu = ?"),
     };
-    ZQuery query(connection);
+    DbQuery query(connection);
     for (const QString &sql : statements) {
         SCOPED_TRACE(sql.toStdString());
         QStringList params{piece};
@@ -199,7 +199,7 @@ TEST_F(ZQueryTest, LongTextIsReadWhole)
     }
 }
 
-TEST_F(ZQueryTest, FailedStatementsReportTheClientMessageAndLeaveTheConnectionUsable)
+TEST_F(DbQueryTest, FailedStatementsReportTheClientMessageAndLeaveTheConnectionUsable)
 {
     struct Case {
         QString sql;
@@ -213,8 +213,8 @@ TEST_F(ZQueryTest, FailedStatementsReportTheClientMessageAndLeaveTheConnectionUs
         {"select id from doklady where cislodokladu = ? and typ = ?", {"1"}, "takes 2 parameters, 1 given"},
         {"   ", {}, "no statement"},
     };
-    ZQuery query(connection);
-    ZQuery check(connection);
+    DbQuery query(connection);
+    DbQuery check(connection);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
         query.close();
@@ -230,11 +230,11 @@ TEST_F(ZQueryTest, FailedStatementsReportTheClientMessageAndLeaveTheConnectionUs
     }
 }
 
-TEST_F(ZQueryTest, StatementsFollowOneAnotherOnOneConnection)
+TEST_F(DbQueryTest, StatementsFollowOneAnotherOnOneConnection)
 {
-    ZQuery blobs(connection);
-    ZQuery texts(connection);
-    ZQuery other(connection);
+    DbQuery blobs(connection);
+    DbQuery texts(connection);
+    DbQuery other(connection);
 
     // Rows taken whole leave the connection free while the query stays open.
     run(texts, QStringLiteral("select ico from adresar order by id"));

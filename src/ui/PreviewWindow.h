@@ -2,30 +2,29 @@
 
 #include "core/ProgramFolder.h"
 
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
-class FormStorage;
+class SettingsStore;
 class QPushButton;
-class WebBrowser;
+class ContentViewer;
 
-// The preview window "Form3" (unit Unit3): borderless, always on top, docked at the right edge of
+// The preview window "Form3": borderless, always on top, docked at the right edge of
 // the primary screen, showing a PDF file of the program folder or a company's card page. Created
 // for one showing and destroyed, deferred to the event loop, after its close.
-class TForm3 : public QWidget {
+class PreviewWindow : public QWidget {
     Q_OBJECT
 public:
-    // owner: the main form, which destroys a window still open when the program ends. ico and
-    // firma are the main form's fields, read when the window is shown; storage is its settings
+    // owner: the main form, which destroys a window still open when the program ends. previewRequest and
+    // companyNumber are the main form's fields, read when the window is shown; storage is its settings
     // accessor. programFolder gives the folder of the PDF files and of index.html.
-    TForm3(QWidget *owner, FormStorage &storage, const QString &ico, const QString &firma,
-           std::function<QString()> programFolder = SlozkaProgramu);
-    ~TForm3() override;
+    PreviewWindow(QWidget *owner, SettingsStore &storage, const QString &previewRequest, const QString &companyNumber,
+           std::function<QString()> programFolder = executableFolder);
+    ~PreviewWindow() override;
 
     // Closes the window; one that is already closing only navigates away from its page again.
-    void Close();
+    void requestClose();
     bool closing() const { return closing_; }
 
     // The window's place on a primary screen of the given full size: 800 wide, 25 pixels free
@@ -35,10 +34,10 @@ public:
     // windows closed at this level.
     static void processPendingEvents();
 
-    // Components, named as on the form.
-    QWidget *Panel1 = nullptr;
-    QPushButton *JvTransparentButton1 = nullptr;
-    WebBrowser *WebBrowser1 = nullptr;
+signals:
+    // The close has run to its end (the page left, pending events processed): the window is no
+    // longer the one open preview.
+    void closed();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,18 +45,19 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void FormShow();
-    void FormClose();
-    void JvTransparentButton1Click();
+    void onShow();
+    void onClose();
+    void onCloseButton();
     QString indexAddress() const;
 
-    FormStorage &storage_;
-    const QString &ico_;
-    const QString &firma_;
+    SettingsStore &storage_;
+    const QString &previewRequest_;
+    const QString &companyNumber_;
     std::function<QString()> programFolder_;
     bool closing_ = false;
-};
 
-// OknoNahledu: the one open preview window, or none. Set when a window is shown, cleared by its
-// close.
-extern QPointer<TForm3> OknoNahledu;
+    // The controls; each carries its component name as object name.
+    QWidget *panel_ = nullptr;
+    QPushButton *closeButton_ = nullptr;
+    ContentViewer *viewer_ = nullptr;
+};

@@ -1,5 +1,6 @@
-#include "ui/TForm4.h"
+#include "ui/SettingsDialog.h"
 
+#include "ui/ObjectNames.h"
 #include "core/ErrorBox.h"
 #include "ui/FormFont.h"
 #include "settings/DialogStorage.h"
@@ -40,13 +41,13 @@ RadioGroup *radioGroup(const QString &caption, const QStringList &items, const Q
     auto *group = new RadioGroup(caption, parent);
     group->setGeometry(place);
     group->setItems(items);
-    group->setItemIndex(TForm4::kBuiltInItemIndex);
+    group->setItemIndex(SettingsDialog::kBuiltInItemIndex);
     return group;
 }
 
 } // namespace
 
-TForm4::TForm4(std::function<QString()> iniPath, std::function<void(std::uint16_t)> setHotKeyCode,
+SettingsDialog::SettingsDialog(std::function<QString()> iniPath, std::function<void(std::uint16_t)> setHotKeyCode,
                QWidget *parent)
     : QDialog(parent), setHotKeyCode_(std::move(setHotKeyCode))
 {
@@ -60,63 +61,68 @@ TForm4::TForm4(std::function<QString()> iniPath, std::function<void(std::uint16_
     createControls();
     setTabOrderOfControls();
     storage_ = createStorage(std::move(iniPath));
-    FormCreate();
+    stopRecording();
 }
 
-TForm4::~TForm4()
+SettingsDialog::~SettingsDialog()
 {
     setKeyPreview(false);
 }
 
-void TForm4::createControls()
+void SettingsDialog::createControls()
 {
-    // Created in the focus order, so that the first opening focuses CheckBox1.
-    CheckBox1 = captionLeftCheckBox(QStringLiteral("Sledovat číslo faktury"), {24, 107, 161, 17}, false, this);
-    RadioGroup1 = radioGroup(QStringLiteral(" Číslování faktur - rok "),
+    // Created in the focus order, so that the first opening focuses invoiceCheck_.
+    invoiceCheck_ = captionLeftCheckBox(QStringLiteral("Sledovat číslo faktury"), {24, 107, 161, 17}, false, this);
+    yearFormatGroup_ = radioGroup(QStringLiteral(" Číslování faktur - rok "),
                              {QStringLiteral("na dvě místa"), QStringLiteral("na čtyři místa")},
                              {8, 36, 191, 65}, this);
-    CheckBox2 = captionLeftCheckBox(QStringLiteral("Sledovat IČ - karta firmy"), {24, 130, 161, 17}, true, this);
-    CheckBox3 = captionLeftCheckBox(QStringLiteral("Sledovat číslo objednávky"), {24, 153, 161, 17}, false, this);
-    RadioGroup2 = radioGroup(QStringLiteral(" PDF zobrazit "),
+    cardCheck_ = captionLeftCheckBox(QStringLiteral("Sledovat IČ - karta firmy"), {24, 130, 161, 17}, true, this);
+    orderCheck_ = captionLeftCheckBox(QStringLiteral("Sledovat číslo objednávky"), {24, 153, 161, 17}, false, this);
+    displayGroup_ = radioGroup(QStringLiteral(" PDF zobrazit "),
                              {QStringLiteral("v nastavené aplikaci pro  PDF"),
                               QStringLiteral("v okně aplikace TarVel náhledy")},
                              {8, 224, 191, 65}, this);
-    RadioGroup3 = radioGroup(QStringLiteral(" Aktivace klávesami "),
+    activationGroup_ = radioGroup(QStringLiteral(" Aktivace klávesami "),
                              {QStringLiteral("CTRL+ALT+O"), QStringLiteral("CTRL+C (schránka)"), kCustomCaption},
                              {8, 295, 191, 90}, this);
-    RadioGroup3->onClick = [this] { RadioGroup3Click(); };
+    activationGroup_->onClick = [this] { onActivationChoice(); };
 
-    JvTransparentButton1 = new QPushButton(QStringLiteral("zavřít"), this);
-    JvTransparentButton1->setFlat(true);
-    JvTransparentButton1->setFont(formFont(13));
-    JvTransparentButton1->setGeometry(119, 424, 80, 35);
+    closeButton_ = new QPushButton(QStringLiteral("zavřít"), this);
+    closeButton_->setFlat(true);
+    closeButton_->setFont(formFont(13));
+    closeButton_->setGeometry(119, 424, 80, 35);
     // Enter in a field must not close the dialog: it has no default button.
-    JvTransparentButton1->setAutoDefault(false);
-    connect(JvTransparentButton1, &QPushButton::clicked, this, [this] { JvTransparentButton1Click(); });
+    closeButton_->setAutoDefault(false);
+    connect(closeButton_, &QPushButton::clicked, this, [this] { onCloseButton(); });
 
-    CheckBox4 = captionLeftCheckBox(QStringLiteral("Zobrazit pole pro vložení"), {24, 201, 161, 17}, false, this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(104, 8, 81, 19);
-    CheckBox5 = captionLeftCheckBox(QStringLiteral("Sledovat číslo smlouvy"), {24, 178, 161, 17}, false, this);
+    inputBoxCheck_ = captionLeftCheckBox(QStringLiteral("Zobrazit pole pro vložení"), {24, 201, 161, 17}, false, this);
+    companyEdit_ = new QLineEdit(this);
+    companyEdit_->setGeometry(104, 8, 81, 19);
+    contractCheck_ = captionLeftCheckBox(QStringLiteral("Sledovat číslo smlouvy"), {24, 178, 161, 17}, false, this);
 
-    Label2 = new QLabel(QStringLiteral("IČ firmy"), this);
-    Label2->setFont(formFont(11, true));
-    Label2->setGeometry(24, 8, 45, 13);
+    companyLabel_ = new QLabel(QStringLiteral("IČ firmy"), this);
+    companyLabel_->setFont(formFont(11, true));
+    companyLabel_->setGeometry(24, 8, 45, 13);
 
-    Label1 = new QLabel(QStringLiteral("Stiskněte kombinaci kláves!"), this);
-    Label1->setFont(formFont(13, true));
-    QPalette red = Label1->palette();
+    recordingLabel_ = new QLabel(QStringLiteral("Stiskněte kombinaci kláves!"), this);
+    recordingLabel_->setFont(formFont(13, true));
+    QPalette red = recordingLabel_->palette();
     red.setColor(QPalette::WindowText, Qt::red);
-    Label1->setPalette(red);
-    Label1->setGeometry(16, 391, 178, 16);
-    Label1->hide();
+    recordingLabel_->setPalette(red);
+    recordingLabel_->setGeometry(16, 391, 178, 16);
+    recordingLabel_->hide();
+    setObjectNames({{companyLabel_, "Label2"}, {companyEdit_, "Edit1"}, {yearFormatGroup_, "RadioGroup1"},
+                    {invoiceCheck_, "CheckBox1"}, {cardCheck_, "CheckBox2"}, {orderCheck_, "CheckBox3"},
+                    {inputBoxCheck_, "CheckBox4"}, {contractCheck_, "CheckBox5"}, {displayGroup_, "RadioGroup2"},
+                    {activationGroup_, "RadioGroup3"}, {recordingLabel_, "Label1"},
+                    {closeButton_, "JvTransparentButton1"}});
 }
 
-void TForm4::setTabOrderOfControls()
+void SettingsDialog::setTabOrderOfControls()
 {
     // A radio group takes part through its buttons.
-    const QList<QWidget *> order{CheckBox1, RadioGroup1, CheckBox2, CheckBox3, RadioGroup2,
-                                 RadioGroup3, JvTransparentButton1, CheckBox4, Edit1, CheckBox5};
+    const QList<QWidget *> order{invoiceCheck_, yearFormatGroup_, cardCheck_, orderCheck_, displayGroup_,
+                                 activationGroup_, closeButton_, inputBoxCheck_, companyEdit_, contractCheck_};
     auto first = [](QWidget *w) -> QWidget * {
         auto *g = qobject_cast<RadioGroup *>(w);
         return g ? g->button(0) : w;
@@ -129,7 +135,7 @@ void TForm4::setTabOrderOfControls()
         QWidget::setTabOrder(last(order[i - 1]), first(order[i]));
 }
 
-std::unique_ptr<DialogStorage> TForm4::createStorage(std::function<QString()> iniPath)
+std::unique_ptr<DialogStorage> SettingsDialog::createStorage(std::function<QString()> iniPath)
 {
     auto checked = [](QCheckBox *box, const char *key) {
         return StoredProp::boolean(
@@ -143,50 +149,50 @@ std::unique_ptr<DialogStorage> TForm4::createStorage(std::function<QString()> in
     // The order is the file's order; the mode comes before its captions so that stored captions
     // win over the caption the mode choice sets.
     std::vector<StoredProp> props;
-    props.push_back(checked(CheckBox1, "CheckBox1_Checked"));
-    props.push_back(checked(CheckBox2, "CheckBox2_Checked"));
-    props.push_back(checked(CheckBox3, "CheckBox3_Checked"));
-    props.push_back(itemIndex(RadioGroup1, "RadioGroup1_ItemIndex"));
-    props.push_back(itemIndex(RadioGroup2, "RadioGroup2_ItemIndex"));
-    props.push_back(itemIndex(RadioGroup3, "RadioGroup3_ItemIndex"));
+    props.push_back(checked(invoiceCheck_, "CheckBox1_Checked"));
+    props.push_back(checked(cardCheck_, "CheckBox2_Checked"));
+    props.push_back(checked(orderCheck_, "CheckBox3_Checked"));
+    props.push_back(itemIndex(yearFormatGroup_, "RadioGroup1_ItemIndex"));
+    props.push_back(itemIndex(displayGroup_, "RadioGroup2_ItemIndex"));
+    props.push_back(itemIndex(activationGroup_, "RadioGroup3_ItemIndex"));
     props.push_back(StoredProp::list(
-        QStringLiteral("RadioGroup3_Items"), [this] { return RadioGroup3->Items(); },
-        [this](const QStringList &items) { RadioGroup3->setItems(items); }));
-    props.push_back(checked(CheckBox4, "CheckBox4_Checked"));
+        QStringLiteral("RadioGroup3_Items"), [this] { return activationGroup_->Items(); },
+        [this](const QStringList &items) { activationGroup_->setItems(items); }));
+    props.push_back(checked(inputBoxCheck_, "CheckBox4_Checked"));
     props.push_back(StoredProp::text(
-        QStringLiteral("Edit1_Text"), [this] { return Edit1->text(); },
-        [this](const QString &text) { Edit1->setText(text); }));
-    props.push_back(checked(CheckBox5, "CheckBox5_Checked"));
+        QStringLiteral("Edit1_Text"), [this] { return companyEdit_->text(); },
+        [this](const QString &text) { companyEdit_->setText(text); }));
+    props.push_back(checked(contractCheck_, "CheckBox5_Checked"));
     return std::make_unique<DialogStorage>(std::move(iniPath), QStringLiteral("TForm4"), std::move(props));
 }
 
-int TForm4::openModal()
+int SettingsDialog::openModal()
 {
     skipAtRestore_.clear();
     return exec();
 }
 
-int TForm4::openForNewCompany()
+int SettingsDialog::openForNewCompany()
 {
-    Edit1->clear();
-    Edit1->setEnabled(true);
+    companyEdit_->clear();
+    companyEdit_->setEnabled(true);
     skipAtRestore_ = QStringList{QStringLiteral("Edit1_Text")};
     const int result = exec();
     skipAtRestore_.clear();
     return result;
 }
 
-int TForm4::yearFormat() const
+int SettingsDialog::yearFormat() const
 {
-    return RadioGroup1->ItemIndex();
+    return yearFormatGroup_->ItemIndex();
 }
 
-void TForm4::saveIfOpen()
+void SettingsDialog::saveIfOpen()
 {
     ErrorBox::guarded([this] { storage_->saveIfOpen(); });
 }
 
-void TForm4::setVisible(bool visible)
+void SettingsDialog::setVisible(bool visible)
 {
     if (visible && !isVisible())
         opening();
@@ -195,15 +201,15 @@ void TForm4::setVisible(bool visible)
     QDialog::setVisible(visible);
 }
 
-void TForm4::opening()
+void SettingsDialog::opening()
 {
     open_ = true;
     ErrorBox::guarded([this] { storage_->restore(skipAtRestore_); });
-    FormShow();
+    onShow();
     moveToScreenCentre();
 }
 
-void TForm4::closing()
+void SettingsDialog::closing()
 {
     // An error box shown by the save runs a nested loop; a second close request there must not
     // save again.
@@ -213,7 +219,7 @@ void TForm4::closing()
     ErrorBox::guarded([this] { storage_->save(); });
 }
 
-void TForm4::moveToScreenCentre()
+void SettingsDialog::moveToScreenCentre()
 {
     QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
@@ -223,22 +229,22 @@ void TForm4::moveToScreenCentre()
     move(s->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
-void TForm4::resizeEvent(QResizeEvent *event)
+void SettingsDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     // The close button is anchored to the bottom right corner.
-    JvTransparentButton1->move(width() - kButtonRightGap - JvTransparentButton1->width(),
-                               height() - kButtonBottomGap - JvTransparentButton1->height());
+    closeButton_->move(width() - kButtonRightGap - closeButton_->width(),
+                               height() - kButtonBottomGap - closeButton_->height());
 }
 
-void TForm4::setCaptureMode(bool on)
+void SettingsDialog::setCaptureMode(bool on)
 {
-    zachytKlaves_ = on;
+    recordingKeys_ = on;
     setKeyPreview(on);
-    Label1->setVisible(on);
+    recordingLabel_->setVisible(on);
 }
 
-void TForm4::setKeyPreview(bool on)
+void SettingsDialog::setKeyPreview(bool on)
 {
     if (on == keyPreview_)
         return;
@@ -251,38 +257,38 @@ void TForm4::setKeyPreview(bool on)
         qApp->removeEventFilter(this);
 }
 
-bool TForm4::eventFilter(QObject *watched, QEvent *event)
+bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (keyPreview_ && event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *target = static_cast<QWidget *>(watched);
         // A press the focused control ignores travels up to its parents and passes here again;
         // a recorded press has already left capture mode, a passed-over one changes nothing.
         if (target == this || isAncestorOf(target))
-            FormKeyDown(static_cast<QKeyEvent *>(event));
+            onKeyDown(static_cast<QKeyEvent *>(event));
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm4::FormCreate()
+void SettingsDialog::stopRecording()
 {
-    zachytKlaves_ = false;
+    recordingKeys_ = false;
 }
 
-void TForm4::FormShow()
+void SettingsDialog::onShow()
 {
-    if (!Edit1->text().isEmpty())
-        Edit1->setEnabled(false);
+    if (!companyEdit_->text().isEmpty())
+        companyEdit_->setEnabled(false);
 }
 
-void TForm4::RadioGroup3Click()
+void SettingsDialog::onActivationChoice()
 {
     ErrorBox::guarded([this] {
-        switch (RadioGroup3->ItemIndex()) {
+        switch (activationGroup_->ItemIndex()) {
         case 0:
         case 1:
             setCaptureMode(false);
             setHotKeyCode_(ShortcutText::kCtrlAltO);
-            RadioGroup3->setItemText(2, kCustomCaption);
+            activationGroup_->setItemText(2, kCustomCaption);
             break;
         case 2:
             setCaptureMode(true);
@@ -293,7 +299,7 @@ void TForm4::RadioGroup3Click()
     });
 }
 
-void TForm4::FormKeyDown(QKeyEvent *event)
+void SettingsDialog::onKeyDown(QKeyEvent *event)
 {
     ErrorBox::guarded([this, event] {
         const Qt::KeyboardModifiers mods = event->modifiers();
@@ -301,13 +307,13 @@ void TForm4::FormKeyDown(QKeyEvent *event)
         if (!ShortcutText::record(virtualKeyOf(*event), mods.testFlag(Qt::ShiftModifier),
                                   mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::AltModifier), recorded))
             return;
-        RadioGroup3->setItemText(2, kCustomCaption + QStringLiteral(" (") + recorded.text + QLatin1Char(')'));
+        activationGroup_->setItemText(2, kCustomCaption + QStringLiteral(" (") + recorded.text + QLatin1Char(')'));
         setHotKeyCode_(recorded.code);
         setCaptureMode(false);
     });
 }
 
-void TForm4::JvTransparentButton1Click()
+void SettingsDialog::onCloseButton()
 {
     close();
 }

@@ -1,6 +1,6 @@
 #include "DbTestSupport.h"
 #include "Fixture.h"
-#include "db/ZQuery.h"
+#include "db/DbQuery.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class ZConnectionTest : public ::testing::Test {
+class DbConnectionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { fixture_ = std::make_unique<mvtest::Fixture>(); }
     static void TearDownTestSuite() { fixture_.reset(); }
@@ -34,12 +34,12 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-TEST_F(ZConnectionTest, ReachesLocalhostOverTcpInCp1250AndKeepsCoordinatesWhileConnected)
+TEST_F(DbConnectionTest, ReachesLocalhostOverTcpInCp1250AndKeepsCoordinatesWhileConnected)
 {
-    ZConnection connection;
+    DbConnection connection;
     // "localhost" would mean the system's socket, where no server of ours listens.
     pointAtDirectory(connection, fixture().directory(), QStringLiteral("localhost"));
-    ZQuery query(connection);
+    DbQuery query(connection);
     query.setSQL(QStringLiteral("select user(), @@character_set_client, @@character_set_connection, "
                                 "@@character_set_results, @@port"));
     EXPECT_FALSE(connection.connected());
@@ -70,7 +70,7 @@ TEST_F(ZConnectionTest, ReachesLocalhostOverTcpInCp1250AndKeepsCoordinatesWhileC
         EXPECT_NO_THROW(set());
 }
 
-TEST_F(ZConnectionTest, ConnectErrorsCarryTheClientMessageAndNoPassword)
+TEST_F(DbConnectionTest, ConnectErrorsCarryTheClientMessageAndNoPassword)
 {
     fixture().directory().exec("CREATE USER IF NOT EXISTS 'ctenar'@'127.0.0.1' IDENTIFIED BY 'Ctenar-Heslo-3';"
                                "GRANT SELECT ON *.* TO 'ctenar'@'127.0.0.1'");
@@ -95,7 +95,7 @@ TEST_F(ZConnectionTest, ConnectErrorsCarryTheClientMessageAndNoPassword)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ZConnection connection;
+        DbConnection connection;
         connection.setHostName(QStringLiteral("127.0.0.1"));
         connection.setPort(c.port);
         connection.setDatabase(QString::fromUtf8(c.database));
@@ -113,7 +113,7 @@ TEST_F(ZConnectionTest, ConnectErrorsCarryTheClientMessageAndNoPassword)
     }
 }
 
-TEST_F(ZConnectionTest, ServerThatNeverAnswersFailsWithinTheConnectTimeout)
+TEST_F(DbConnectionTest, ServerThatNeverAnswersFailsWithinTheConnectTimeout)
 {
     // Accepts TCP connections (the kernel completes them) and never says a word.
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -126,7 +126,7 @@ TEST_F(ZConnectionTest, ServerThatNeverAnswersFailsWithinTheConnectTimeout)
     ASSERT_EQ(listen(listener, 4), 0);
     ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
 
-    ZConnection connection;
+    DbConnection connection;
     connection.setHostName(QStringLiteral("127.0.0.1"));
     connection.setPort(ntohs(address.sin_port));
     connection.setUser(QString::fromUtf8(seed::kDirectoryUser));
@@ -139,19 +139,19 @@ TEST_F(ZConnectionTest, ServerThatNeverAnswersFailsWithinTheConnectTimeout)
     EXPECT_FALSE(message.isEmpty());
     expectNoPassword(message);
     EXPECT_FALSE(connection.connected());
-    EXPECT_GE(took, ZConnection::kConnectTimeout - 1);
-    EXPECT_LT(took, ZConnection::kConnectTimeout + 3);
+    EXPECT_GE(took, DbConnection::kConnectTimeout - 1);
+    EXPECT_LT(took, DbConnection::kConnectTimeout + 3);
 }
 
-TEST_F(ZConnectionTest, HungServerFailsWithinTheReadTimeoutAndDisconnectDoesNotWait)
+TEST_F(DbConnectionTest, HungServerFailsWithinTheReadTimeoutAndDisconnectDoesNotWait)
 {
     mvtest::MariaDbServer server;
     server.exec("CREATE DATABASE t; CREATE USER 'u'@'127.0.0.1' IDENTIFIED BY 'Uziv-Heslo-4';"
                 "GRANT SELECT ON t.* TO 'u'@'127.0.0.1'");
-    ZConnection connection;
+    DbConnection connection;
     pointAt(connection, server, "t", "u", "Uziv-Heslo-4");
     connection.setTimeouts(2, 2, 2);
-    ZQuery query(connection);
+    DbQuery query(connection);
     query.setSQL(QStringLiteral("select 1"));
     query.open();
     query.close();
@@ -182,7 +182,7 @@ TEST_F(ZConnectionTest, HungServerFailsWithinTheReadTimeoutAndDisconnectDoesNotW
     EXPECT_EQ(query.asText(0), QStringLiteral("2"));
 }
 
-TEST_F(ZConnectionTest, DisconnectClosesOpenQueriesAndTheNextStatementWorks)
+TEST_F(DbConnectionTest, DisconnectClosesOpenQueriesAndTheNextStatementWorks)
 {
     struct Case {
         const char *what;
@@ -194,10 +194,10 @@ TEST_F(ZConnectionTest, DisconnectClosesOpenQueriesAndTheNextStatementWorks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ZConnection connection;
+        DbConnection connection;
         pointAtCompany(connection, fixture().directory(), seed::kCompanyA);
-        ZQuery list(connection);
-        ZQuery other(connection);
+        DbQuery list(connection);
+        DbQuery other(connection);
         list.setSQL(QString::fromLatin1(c.sql));
         list.open();
         ASSERT_TRUE(list.next());  // in the middle of the result

@@ -1,7 +1,7 @@
-#include "UlozObsah.h"
+#include "SaveDocument.h"
 
 #include "core/AppError.h"
-#include "db/ZQuery.h"
+#include "db/DbQuery.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,7 +56,7 @@ private:
 
 } // namespace
 
-void UlozObsah(const ZQuery &query, const QString &path)
+void saveDocument(const DbQuery &query, const QString &path)
 {
     if (query.eof() || query.isNull("obsah"))
         return;

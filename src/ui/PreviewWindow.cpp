@@ -1,9 +1,10 @@
-#include "TForm3.h"
+#include "PreviewWindow.h"
 
 #include "PreviewAddress.h"
+#include "ui/ObjectNames.h"
 #include "core/ErrorBox.h"
-#include "settings/FormStorage.h"
-#include "viewer/WebBrowser.h"
+#include "settings/SettingsStore.h"
+#include "viewer/ContentViewer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,8 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-
-QPointer<TForm3> OknoNahledu;
 
 namespace {
 constexpr int kWidth = 800;
@@ -37,10 +36,10 @@ QFont buttonFont()
 }
 } // namespace
 
-TForm3::TForm3(QWidget *owner, FormStorage &storage, const QString &ico, const QString &firma,
+PreviewWindow::PreviewWindow(QWidget *owner, SettingsStore &storage, const QString &previewRequest, const QString &companyNumber,
                std::function<QString()> programFolder)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      storage_(storage), ico_(ico), firma_(firma), programFolder_(std::move(programFolder))
+      storage_(storage), previewRequest_(previewRequest), companyNumber_(companyNumber), programFolder_(std::move(programFolder))
 {
     setWindowTitle(QStringLiteral("Form3"));
     // Destroyed by the event loop once its close has completed, never inside the close itself.
@@ -48,35 +47,33 @@ TForm3::TForm3(QWidget *owner, FormStorage &storage, const QString &ico, const Q
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setBackgroundRole(QPalette::Base);
-    Panel1->setAutoFillBackground(true);
+    panel_ = new QWidget(this);
+    panel_->setBackgroundRole(QPalette::Base);
+    panel_->setAutoFillBackground(true);
 
-    JvTransparentButton1 = new QPushButton(QStringLiteral("zavřít"), Panel1);
-    JvTransparentButton1->setObjectName(QStringLiteral("JvTransparentButton1"));
-    JvTransparentButton1->setFlat(true);
-    JvTransparentButton1->setFont(buttonFont());
-    JvTransparentButton1->setAutoDefault(false);
-    JvTransparentButton1->setFocusPolicy(Qt::NoFocus);
-    connect(JvTransparentButton1, &QPushButton::clicked, this,
-            [this] { ErrorBox::guarded([this] { JvTransparentButton1Click(); }); });
+    closeButton_ = new QPushButton(QStringLiteral("zavřít"), panel_);
+    closeButton_->setFlat(true);
+    closeButton_->setFont(buttonFont());
+    closeButton_->setAutoDefault(false);
+    closeButton_->setFocusPolicy(Qt::NoFocus);
+    connect(closeButton_, &QPushButton::clicked, this,
+            [this] { ErrorBox::guarded([this] { onCloseButton(); }); });
 
-    WebBrowser1 = new WebBrowser(this);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    viewer_ = new ContentViewer(this);
+    setObjectNames({{panel_, "Panel1"}, {closeButton_, "JvTransparentButton1"}, {viewer_, "WebBrowser1"}});
     // Created at the size it will be shown at, so the page the show handler navigates to is laid
     // out once, not again when the geometry follows.
     resize(placeOn(QGuiApplication::primaryScreen()->geometry().size()).size());
 }
 
-TForm3::~TForm3() = default;
+PreviewWindow::~PreviewWindow() = default;
 
-QRect TForm3::placeOn(const QSize &screen)
+QRect PreviewWindow::placeOn(const QSize &screen)
 {
     return QRect(screen.width() - (kWidth + kEdgeGap), kEdgeGap, kWidth, screen.height() - 2 * kEdgeGap);
 }
 
-void TForm3::processPendingEvents()
+void PreviewWindow::processPendingEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // A deferred destruction posted at this level would otherwise wait until control returns to
@@ -84,25 +81,25 @@ void TForm3::processPendingEvents()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QString TForm3::indexAddress() const
+QString PreviewWindow::indexAddress() const
 {
     return PreviewAddress::fileAddress(programFolder_(), QStringLiteral("index.html"));
 }
 
-void TForm3::showEvent(QShowEvent *event)
+void PreviewWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // A window system's own show (after a minimise) is no new showing.
     if (!event->spontaneous())
-        ErrorBox::guarded([this] { FormShow(); });
+        ErrorBox::guarded([this] { onShow(); });
 }
 
-void TForm3::FormShow()
+void PreviewWindow::onShow()
 {
     storage_.setIniSection(QStringLiteral("http"));
-    const QString skripty = storage_.ReadString(QStringLiteral("Skripty"), PreviewAddress::kDefaultSkripty);
+    const QString skripty = storage_.readString(QStringLiteral("Skripty"), PreviewAddress::kDefaultScriptsAddress);
     storage_.setIniSection(QString());
-    WebBrowser1->Navigate(PreviewAddress::forShowing(ico_, firma_, skripty, programFolder_()));
+    viewer_->navigate(PreviewAddress::forShowing(previewRequest_, companyNumber_, skripty, programFolder_()));
 
     // The primary screen's full size, not its work area.
     const QRect place = placeOn(QGuiApplication::primaryScreen()->geometry().size());
@@ -113,49 +110,47 @@ void TForm3::FormShow()
     move(place.left(), place.top());
 }
 
-void TForm3::Close()
+void PreviewWindow::requestClose()
 {
     // Qt ignores a close of a window that is already closing; the navigation is still repeated.
     if (closing_) {
-        WebBrowser1->Navigate(indexAddress());
+        viewer_->navigate(indexAddress());
         return;
     }
     close();
 }
 
-void TForm3::closeEvent(QCloseEvent *event)
+void PreviewWindow::closeEvent(QCloseEvent *event)
 {
     if (closing_) {
-        WebBrowser1->Navigate(indexAddress());
+        viewer_->navigate(indexAddress());
     } else {
-        ErrorBox::guarded([this] { FormClose(); });
+        ErrorBox::guarded([this] { onClose(); });
     }
     event->accept();
 }
 
-void TForm3::FormClose()
+void PreviewWindow::onClose()
 {
     closing_ = true;
     // The page navigated to is not for the eye: the window goes at once, unpainted.
     hide();
-    WebBrowser1->Navigate(indexAddress());
+    viewer_->navigate(indexAddress());
     processPendingEvents();
-    // A nested activation may meanwhile have shown a new window: that one stays referenced.
-    if (OknoNahledu == this)
-        OknoNahledu = nullptr;
+    emit closed();
 }
 
-void TForm3::JvTransparentButton1Click()
+void PreviewWindow::onCloseButton()
 {
-    Close();
+    requestClose();
 }
 
-void TForm3::resizeEvent(QResizeEvent *event)
+void PreviewWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int w = width();
-    Panel1->setGeometry(0, 0, w, kPanelHeight);
-    JvTransparentButton1->setGeometry(w - kButtonRightGap - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
-    WebBrowser1->setGeometry(kBrowserMargin, kPanelHeight + kBrowserMargin, w - 2 * kBrowserMargin,
+    panel_->setGeometry(0, 0, w, kPanelHeight);
+    closeButton_->setGeometry(w - kButtonRightGap - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
+    viewer_->setGeometry(kBrowserMargin, kPanelHeight + kBrowserMargin, w - 2 * kBrowserMargin,
                              height() - kPanelHeight - 2 * kBrowserMargin);
 }

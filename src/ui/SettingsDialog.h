@@ -14,20 +14,20 @@ class QPushButton;
 class RadioGroup;
 class DialogStorage;
 
-// The settings dialog "TarVel náhledy - nastavení" (unit Unit4). Created once, reused.
+// The settings dialog "TarVel náhledy - nastavení". Created once, reused.
 // Every opening restores the controls from the settings file; every closing saves them all.
-class TForm4 : public QDialog {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    // iniPath: the settings file, asked at every access. setHotKeyCode: the main form's hot key
-    // (JvApplicationHotKey1), set at once by the mode choices and by a recorded combination.
-    TForm4(std::function<QString()> iniPath, std::function<void(std::uint16_t)> setHotKeyCode,
+    // iniPath: the settings file, asked at every access. setHotKeyCode: the main form's hot key,
+    // set at once by the mode choices and by a recorded combination.
+    SettingsDialog(std::function<QString()> iniPath, std::function<void(std::uint16_t)> setHotKeyCode,
            QWidget *parent = nullptr);
-    ~TForm4() override;
+    ~SettingsDialog() override;
 
     // Modal opening; returns when the dialog has closed and its values are stored.
     int openModal();
-    // Modal opening for a new company number: Edit1 empty and enabled, its restore skipped.
+    // Modal opening for a new company number: companyEdit_ empty and enabled, its restore skipped.
     int openForNewCompany();
     // The year format the classifier reads: 1 four-digit years, anything else two-digit.
     int yearFormat() const;
@@ -36,21 +36,7 @@ public:
     // At program end: saves only while the dialog is open (restored and not saved).
     void saveIfOpen();
 
-    // Components, named as on the form.
-    QLabel *Label2 = nullptr;
-    QLineEdit *Edit1 = nullptr;
-    RadioGroup *RadioGroup1 = nullptr;
-    QCheckBox *CheckBox1 = nullptr;
-    QCheckBox *CheckBox2 = nullptr;
-    QCheckBox *CheckBox3 = nullptr;
-    QCheckBox *CheckBox5 = nullptr;
-    QCheckBox *CheckBox4 = nullptr;
-    RadioGroup *RadioGroup2 = nullptr;
-    RadioGroup *RadioGroup3 = nullptr;
-    QLabel *Label1 = nullptr;
-    QPushButton *JvTransparentButton1 = nullptr;
-
-    bool ZachytKlaves() const { return zachytKlaves_; }
+    bool isRecordingKeys() const { return recordingKeys_; }
 
     // Every showing restores the values first; every hiding (the button, the close box, Escape,
     // the window manager's close) saves them once.
@@ -71,16 +57,30 @@ private:
     void setKeyPreview(bool on);
 
     // Handlers, named after the form's events.
-    void FormCreate();
-    void FormShow();
-    void RadioGroup3Click();
-    void FormKeyDown(QKeyEvent *event);
-    void JvTransparentButton1Click();
+    void stopRecording();
+    void onShow();
+    void onActivationChoice();
+    void onKeyDown(QKeyEvent *event);
+    void onCloseButton();
 
     std::function<void(std::uint16_t)> setHotKeyCode_;
     std::unique_ptr<DialogStorage> storage_;
     QStringList skipAtRestore_;
     bool open_ = false;
-    bool zachytKlaves_ = false;
+    bool recordingKeys_ = false;
     bool keyPreview_ = false;
+
+    // The controls; each carries its component name as object name.
+    QLabel *companyLabel_ = nullptr;
+    QLineEdit *companyEdit_ = nullptr;
+    RadioGroup *yearFormatGroup_ = nullptr;
+    QCheckBox *invoiceCheck_ = nullptr;
+    QCheckBox *cardCheck_ = nullptr;
+    QCheckBox *orderCheck_ = nullptr;
+    QCheckBox *contractCheck_ = nullptr;
+    QCheckBox *inputBoxCheck_ = nullptr;
+    RadioGroup *displayGroup_ = nullptr;
+    RadioGroup *activationGroup_ = nullptr;
+    QLabel *recordingLabel_ = nullptr;
+    QPushButton *closeButton_ = nullptr;
 };

@@ -1,6 +1,6 @@
 // What the capture makes of what a reader delivers: the text ends at its first zero and after
 // 65534 units, then the digit-run rule applies.
-#include "capture/CisloZVyberu.h"
+#include "capture/NumberFromFocus.h"
 #include "platform/FocusedText.h"
 
 #include <gtest/gtest.h>
@@ -25,10 +25,10 @@ private:
 QString capture(std::u16string text, int s, int e)
 {
     FixedReader reader({std::move(text), s, e});
-    return CisloZVyberu(reader);
+    return numberFromFocusedField(reader);
 }
 
-TEST(CisloZVyberu, TextEndsAtItsFirstZeroAndAfter65534Units)
+TEST(numberFromFocusedField, TextEndsAtItsFirstZeroAndAfter65534Units)
 {
     const std::u16string withZero(u"12\0 34 56", 9);
     EXPECT_EQ(capture(withZero, 1, 1), QStringLiteral("12"));
@@ -44,16 +44,16 @@ TEST(CisloZVyberu, TextEndsAtItsFirstZeroAndAfter65534Units)
     EXPECT_EQ(capture(std::u16string(70000, u'7'), 1, 1).size(), 65534);
 }
 
-TEST(CisloZVyberu, AsksWithTheBudgetAndNeverFails)
+TEST(numberFromFocusedField, AsksWithTheBudgetAndNeverFails)
 {
     FixedReader reader({u"Faktura 2018000123", 12, 12});
-    EXPECT_EQ(CisloZVyberu(reader), QStringLiteral("2018000123"));
+    EXPECT_EQ(numberFromFocusedField(reader), QStringLiteral("2018000123"));
     EXPECT_EQ(reader.budget_, std::chrono::milliseconds(200));
 
     class Throwing : public FocusedTextReader {
         FocusedText read(std::chrono::milliseconds) override { throw std::runtime_error("gone"); }
     } throwing;
-    EXPECT_EQ(CisloZVyberu(throwing), QString());
+    EXPECT_EQ(numberFromFocusedField(throwing), QString());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "settings/FormStorage.h"
+#include "settings/SettingsStore.h"
 
 #include "TestFolder.h"
 #include "core/AppError.h"
@@ -14,26 +14,26 @@ struct IntegerCase {
 
 std::ostream &operator<<(std::ostream &os, const IntegerCase &c) { return os << (c.stored ? c.stored : "(missing)"); }
 
-class ReadInteger : public testing::TestWithParam<IntegerCase> {};
+class readInteger : public testing::TestWithParam<IntegerCase> {};
 
-FormStorage storageIn(const TestFolder &dir)
+SettingsStore storageIn(const TestFolder &dir)
 {
-    return FormStorage([path = dir.path()] { return path; }, QStringLiteral("TForm1"));
+    return SettingsStore([path = dir.path()] { return path; }, QStringLiteral("TForm1"));
 }
 
 } // namespace
 
-TEST_P(ReadInteger, FollowsTheIntegerRule)
+TEST_P(readInteger, FollowsTheIntegerRule)
 {
     const IntegerCase &c = GetParam();
     TestFolder dir;
     dir.put(c.stored ? QByteArray("[LogOn]\nSQLport=") + c.stored + "\n" : QByteArray("[LogOn]\nIP=x\n"));
-    FormStorage fs = storageIn(dir);
+    SettingsStore fs = storageIn(dir);
     fs.setIniSection(QStringLiteral("LogOn"));
-    EXPECT_EQ(fs.ReadInteger(QStringLiteral("SQLport"), 77), c.expected);
+    EXPECT_EQ(fs.readInteger(QStringLiteral("SQLport"), 77), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadInteger, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, readInteger, testing::Values(
     IntegerCase{nullptr, 77}, IntegerCase{"", 77}, IntegerCase{"   ", 77},
     IntegerCase{"3306", 3306}, IntegerCase{"  3307  ", 3307}, IntegerCase{"\"3308\"", 3308}, IntegerCase{"007", 7},
     IntegerCase{"-12", -12}, IntegerCase{"+12", 12}, IntegerCase{"-0", 0},
@@ -46,84 +46,84 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadInteger, testing::Values(
     IntegerCase{"--1", 77}, IntegerCase{"\xEF\xBC\x91\xEF\xBC\x92", 77} /* full-width digits */, IntegerCase{"\xD9\xA1", 77} /* Arabic-Indic one */
 ));
 
-TEST(FormStorage, ReadStringInTheSelectedOrDefaultSection)
+TEST(SettingsStore, ReadStringInTheSelectedOrDefaultSection)
 {
     TestFolder dir;
     dir.put("[TForm1]\nHotkey=49227\nEmpty=\n[LogOn]\nIP= db.example \nEmpty=set\n");
-    FormStorage fs = storageIn(dir);
+    SettingsStore fs = storageIn(dir);
 
-    EXPECT_EQ(fs.ReadString(QStringLiteral("Hotkey"), QStringLiteral("0")), QStringLiteral("49227"));
-    EXPECT_EQ(fs.ReadString(QStringLiteral("Empty"), QStringLiteral("dflt")), QString()) << "present but empty";
-    EXPECT_EQ(fs.ReadString(QStringLiteral("IP"), QStringLiteral("dflt")), QStringLiteral("dflt")) << "IP is not in TForm1";
+    EXPECT_EQ(fs.readString(QStringLiteral("Hotkey"), QStringLiteral("0")), QStringLiteral("49227"));
+    EXPECT_EQ(fs.readString(QStringLiteral("Empty"), QStringLiteral("dflt")), QString()) << "present but empty";
+    EXPECT_EQ(fs.readString(QStringLiteral("IP"), QStringLiteral("dflt")), QStringLiteral("dflt")) << "IP is not in TForm1";
 
     fs.setIniSection(QStringLiteral("logon"));
-    EXPECT_EQ(fs.ReadString(QStringLiteral("ip"), QStringLiteral("dflt")), QStringLiteral("db.example"));
-    EXPECT_EQ(fs.ReadString(QStringLiteral("Password"), QString()), QString());
+    EXPECT_EQ(fs.readString(QStringLiteral("ip"), QStringLiteral("dflt")), QStringLiteral("db.example"));
+    EXPECT_EQ(fs.readString(QStringLiteral("Password"), QString()), QString());
     fs.setIniSection(QString());
-    EXPECT_EQ(fs.ReadInteger(QStringLiteral("Hotkey"), 0), 49227);
+    EXPECT_EQ(fs.readInteger(QStringLiteral("Hotkey"), 0), 49227);
 }
 
-TEST(FormStorage, WriteIntegerGoesToTheFileAtOnce)
+TEST(SettingsStore, WriteIntegerGoesToTheFileAtOnce)
 {
     TestFolder dir;
     dir.put("[TForm4]\nEdit1_Text=12345678\n");
     QString target = dir.path();
-    FormStorage fs([&target] { return target; }, QStringLiteral("TForm1"));
+    SettingsStore fs([&target] { return target; }, QStringLiteral("TForm1"));
 
-    fs.WriteInteger(QStringLiteral("Hotkey"), 49231);
+    fs.writeInteger(QStringLiteral("Hotkey"), 49231);
     EXPECT_EQ(dir.bytes(), QByteArray("[TForm4]\nEdit1_Text=12345678\n[TForm1]\nHotkey=49231\n"));
-    fs.WriteInteger(QStringLiteral("Hotkey"), -5);
-    EXPECT_EQ(fs.ReadInteger(QStringLiteral("Hotkey"), 0), -5);
+    fs.writeInteger(QStringLiteral("Hotkey"), -5);
+    EXPECT_EQ(fs.readInteger(QStringLiteral("Hotkey"), 0), -5);
 
     // The path is asked at every access: the file follows the running executable.
     target = dir.path(QStringLiteral("other.INI"));
     fs.setIniSection(QStringLiteral("TForm4"));
-    EXPECT_EQ(fs.ReadString(QStringLiteral("Edit1_Text"), QStringLiteral("none")), QStringLiteral("none"));
-    fs.WriteInteger(QStringLiteral("RadioGroup3_ItemIndex"), 2);
+    EXPECT_EQ(fs.readString(QStringLiteral("Edit1_Text"), QStringLiteral("none")), QStringLiteral("none"));
+    fs.writeInteger(QStringLiteral("RadioGroup3_ItemIndex"), 2);
     EXPECT_EQ(dir.bytes(QStringLiteral("other.INI")), QByteArray("[TForm4]\nRadioGroup3_ItemIndex=2\n"));
 }
 
-TEST(FormStorage, RefusedWriteThrows)
+TEST(SettingsStore, RefusedWriteThrows)
 {
     TestFolder dir;
     dir.put(QStringLiteral("file"), "x");
     const QString path = dir.path(QStringLiteral("file/mirvaklon.INI"));
-    FormStorage fs([path] { return path; }, QStringLiteral("TForm1"));
+    SettingsStore fs([path] { return path; }, QStringLiteral("TForm1"));
     try {
-        fs.WriteInteger(QStringLiteral("Hotkey"), 1);
+        fs.writeInteger(QStringLiteral("Hotkey"), 1);
         FAIL() << "no error";
     } catch (const AppError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path);
     }
 }
 
-TEST(FormStorage, ASnapshotServesItsReadsFromOneReadingUntilItEndsOrAWrite)
+TEST(SettingsStore, ASnapshotServesItsReadsFromOneReadingUntilItEndsOrAWrite)
 {
     TestFolder dir;
     dir.put("[LogOn]\nIP=first.example\nSQLport=3306\n");
-    FormStorage fs = storageIn(dir);
+    SettingsStore fs = storageIn(dir);
     fs.setIniSection(QStringLiteral("LogOn"));
     {
-        const FormStorage::Snapshot reading(fs);
+        const SettingsStore::Snapshot reading(fs);
         dir.put("[LogOn]\nIP=second.example\nSQLport=3307\n");
-        EXPECT_EQ(fs.ReadString(QStringLiteral("IP"), QString()), QStringLiteral("first.example"));
+        EXPECT_EQ(fs.readString(QStringLiteral("IP"), QString()), QStringLiteral("first.example"));
         {
-            const FormStorage::Snapshot inner(fs);   // keeps the outer reading, and ends with it only
+            const SettingsStore::Snapshot inner(fs);   // keeps the outer reading, and ends with it only
         }
-        EXPECT_EQ(fs.ReadInteger(QStringLiteral("SQLport"), 0), 3306) << "an inner snapshot ended the outer one";
-        EXPECT_EQ(fs.ReadString(QStringLiteral("User"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+        EXPECT_EQ(fs.readInteger(QStringLiteral("SQLport"), 0), 3306) << "an inner snapshot ended the outer one";
+        EXPECT_EQ(fs.readString(QStringLiteral("User"), QStringLiteral("dflt")), QStringLiteral("dflt"));
 
         // A write ends it: the file is read again, with the write in it.
-        fs.WriteInteger(QStringLiteral("Timeout"), 5);
-        EXPECT_EQ(fs.ReadString(QStringLiteral("IP"), QString()), QStringLiteral("second.example"));
-        EXPECT_EQ(fs.ReadInteger(QStringLiteral("Timeout"), 0), 5);
+        fs.writeInteger(QStringLiteral("Timeout"), 5);
+        EXPECT_EQ(fs.readString(QStringLiteral("IP"), QString()), QStringLiteral("second.example"));
+        EXPECT_EQ(fs.readInteger(QStringLiteral("Timeout"), 0), 5);
     }
     dir.put("[LogOn]\nIP=third.example\n");
-    EXPECT_EQ(fs.ReadString(QStringLiteral("IP"), QString()), QStringLiteral("third.example")) << "after the snapshot";
+    EXPECT_EQ(fs.readString(QStringLiteral("IP"), QString()), QStringLiteral("third.example")) << "after the snapshot";
 
     // A snapshot of a missing file gives the defaults, even if the file appears meanwhile.
     QFile::remove(dir.path());
-    const FormStorage::Snapshot reading(fs);
+    const SettingsStore::Snapshot reading(fs);
     dir.put("[LogOn]\nIP=fourth.example\n");
-    EXPECT_EQ(fs.ReadString(QStringLiteral("IP"), QStringLiteral("dflt")), QStringLiteral("dflt"));
+    EXPECT_EQ(fs.readString(QStringLiteral("IP"), QStringLiteral("dflt")), QStringLiteral("dflt"));
 }

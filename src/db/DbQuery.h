@@ -6,9 +6,9 @@
 #include <functional>
 #include <memory>
 
-class ZConnection;
+class DbConnection;
 
-// A statement on a ZConnection, read as rows of texts and blobs.
+// A statement on a DbConnection, read as rows of texts and blobs.
 //
 // The statement text is given while the query is closed and stays ASCII; every value goes in
 // through setParams() as a bound text parameter, never into the text. open() connects the
@@ -21,17 +21,17 @@ class ZConnection;
 // NULL reads as empty text (isNull() tells them apart). Errors are AppError carrying the
 // client's message. A query must not outlive its connection's use; the connection's
 // disconnect() closes it.
-class ZQuery {
+class DbQuery {
 public:
     // Largest piece of a blob handed to a sink at once.
     static constexpr std::size_t kBlobChunk = 256 * 1024;
     // Receives a blob piece by piece, in order; may throw to abort the transfer.
     using BlobSink = std::function<void(const char *data, std::size_t size)>;
 
-    explicit ZQuery(ZConnection &connection);
-    ~ZQuery();
-    ZQuery(const ZQuery &) = delete;
-    ZQuery &operator=(const ZQuery &) = delete;
+    explicit DbQuery(DbConnection &connection);
+    ~DbQuery();
+    DbQuery(const DbQuery &) = delete;
+    DbQuery &operator=(const DbQuery &) = delete;
 
     // Only while closed (AppError otherwise). setSQL() keeps the parameters.
     void setSQL(const QString &sql);
@@ -66,12 +66,12 @@ public:
     void streamBlob(const char *name, const BlobSink &sink) const { streamBlob(fieldIndex(name), sink); }
 
 private:
-    friend class ZConnection;
+    friend class DbConnection;
     struct State;
     void requireClosed() const;
     const State &current(int column) const;
 
-    ZConnection *connection_;
+    DbConnection *connection_;
     QString sql_;
     QStringList params_;
     std::unique_ptr<State> state_;

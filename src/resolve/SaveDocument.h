@@ -2,10 +2,10 @@
 
 #include <QString>
 
-class ZQuery;
+class DbQuery;
 
 // Writes the blob column `obsah` of the query's current row to path. NULL or no row writes
 // nothing. The bytes are streamed into a temporary file beside the target and renamed into place,
 // so a transfer that breaks off never leaves a truncated document. A file that cannot be created
 // throws AppError("Cannot create file \"<path>\". <reason>"); the temporary file is removed.
-void UlozObsah(const ZQuery &query, const QString &path);
+void saveDocument(const DbQuery &query, const QString &path);

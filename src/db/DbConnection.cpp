@@ -1,7 +1,7 @@
-#include "ZConnection.h"
+#include "DbConnection.h"
 
 #include "ClientText.h"
-#include "ZQuery.h"
+#include "DbQuery.h"
 #include "core/AppError.h"
 #include "core/Cp1250.h"
 
@@ -10,51 +10,51 @@
 #include <algorithm>
 #include <utility>
 
-ZConnection::~ZConnection()
+DbConnection::~DbConnection()
 {
     disconnect();
     // Queries that outlive their connection fail cleanly instead of touching freed memory.
-    for (ZQuery *query : queries_)
+    for (DbQuery *query : queries_)
         query->connection_ = nullptr;
 }
 
-void ZConnection::requireDisconnected() const
+void DbConnection::requireDisconnected() const
 {
     if (mysql_)
         throw AppError(QStringLiteral("Cannot change the coordinates of a connected database connection"));
 }
 
-void ZConnection::setHostName(const QString &host)
+void DbConnection::setHostName(const QString &host)
 {
     requireDisconnected();
     host_ = host;
 }
 
-void ZConnection::setPort(int port)
+void DbConnection::setPort(int port)
 {
     requireDisconnected();
     port_ = port;
 }
 
-void ZConnection::setDatabase(const QString &database)
+void DbConnection::setDatabase(const QString &database)
 {
     requireDisconnected();
     database_ = database;
 }
 
-void ZConnection::setUser(const QString &user)
+void DbConnection::setUser(const QString &user)
 {
     requireDisconnected();
     user_ = user;
 }
 
-void ZConnection::setPassword(const QString &password)
+void DbConnection::setPassword(const QString &password)
 {
     requireDisconnected();
     password_ = password;
 }
 
-void ZConnection::setTimeouts(int connectSeconds, int readSeconds, int writeSeconds)
+void DbConnection::setTimeouts(int connectSeconds, int readSeconds, int writeSeconds)
 {
     requireDisconnected();
     connectTimeout_ = connectSeconds;
@@ -62,7 +62,7 @@ void ZConnection::setTimeouts(int connectSeconds, int readSeconds, int writeSeco
     writeTimeout_ = writeSeconds;
 }
 
-void ZConnection::connect()
+void DbConnection::connect()
 {
     if (mysql_)
         return;
@@ -101,23 +101,23 @@ void ZConnection::connect()
     mysql_ = mysql;
 }
 
-void ZConnection::disconnect()
+void DbConnection::disconnect()
 {
     if (!mysql_)
         return;
     // Closing the client first detaches the open statements, so closing the queries afterwards
     // frees them without draining unread rows from a server that may be dead or hung.
     clientLibrary().mysql_close(std::exchange(mysql_, nullptr));
-    for (ZQuery *query : queries_)
+    for (DbQuery *query : queries_)
         query->close();
 }
 
-void ZConnection::attach(ZQuery *query)
+void DbConnection::attach(DbQuery *query)
 {
     queries_.push_back(query);
 }
 
-void ZConnection::detach(ZQuery *query)
+void DbConnection::detach(DbQuery *query)
 {
     queries_.erase(std::remove(queries_.begin(), queries_.end(), query), queries_.end());
 }

@@ -3,10 +3,10 @@
 #include <QString>
 #include <vector>
 
-class ZQuery;
+class DbQuery;
 struct st_mysql;
 
-// ZConnection1: one MariaDB/MySQL client connection; the program only reads through it.
+// One MariaDB/MySQL client connection; the program only reads through it.
 //
 // The coordinates (host, port, database, user, password) are set while disconnected; the first
 // query opened on the connection connects it, and disconnect() closes it together with every
@@ -16,7 +16,7 @@ struct st_mysql;
 //
 // The password is only handed to the client library when connecting: there is no getter, and
 // no message made here contains it. Errors are AppError carrying the client's message.
-class ZConnection {
+class DbConnection {
 public:
     // Bounds on waiting for the server, in seconds. A server that accepts the TCP connection and
     // never answers fails connect() after kConnectTimeout; one that stops answering during a
@@ -25,10 +25,10 @@ public:
     static constexpr int kReadTimeout = 30;
     static constexpr int kWriteTimeout = 30;
 
-    ZConnection() = default;
-    ~ZConnection();
-    ZConnection(const ZConnection &) = delete;
-    ZConnection &operator=(const ZConnection &) = delete;
+    DbConnection() = default;
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
 
     // Only while disconnected; changing a live connection is a programming error (AppError).
     void setHostName(const QString &host);
@@ -52,14 +52,14 @@ public:
     void disconnect();
 
 private:
-    friend class ZQuery;
+    friend class DbQuery;
     st_mysql *handle() const { return mysql_; }
-    void attach(ZQuery *query);
-    void detach(ZQuery *query);
+    void attach(DbQuery *query);
+    void detach(DbQuery *query);
     void requireDisconnected() const;
 
     st_mysql *mysql_ = nullptr;
-    std::vector<ZQuery *> queries_;
+    std::vector<DbQuery *> queries_;
     QString host_;
     int port_ = 0;
     QString database_;

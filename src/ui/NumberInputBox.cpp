@@ -1,5 +1,6 @@
-#include "ui/TForm5.h"
+#include "ui/NumberInputBox.h"
 
+#include "ui/ObjectNames.h"
 #include "ui/DesktopAlert.h"
 #include "ui/FormFont.h"
 
@@ -98,7 +99,7 @@ QPushButton *button(const QString &caption, const QRect &place, QWidget *parent)
 
 } // namespace
 
-TForm5::TForm5(QWidget *parent) : QDialog(parent)
+NumberInputBox::NumberInputBox(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("TarVel náhledy"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -107,38 +108,40 @@ TForm5::TForm5(QWidget *parent) : QDialog(parent)
     setFont(formFont(11));
 
     // Created in the tab order.
-    Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(226, 29, 121, 21);
-    Button1 = button(QStringLiteral("storno"), {272, 72, 75, 25}, this);
-    Button2 = button(QStringLiteral("OK"), {191, 72, 75, 25}, this);
-    Label1 = new QLabel(QStringLiteral("Vložte/opravte číslo dokladu/IČ"), this);
-    Label1->move(32, 32);
-    Label1->adjustSize();
-    QWidget::setTabOrder(Edit1, Button1);
-    QWidget::setTabOrder(Button1, Button2);
+    numberEdit_ = new QLineEdit(this);
+    numberEdit_->setGeometry(226, 29, 121, 21);
+    cancelButton_ = button(QStringLiteral("storno"), {272, 72, 75, 25}, this);
+    okButton_ = button(QStringLiteral("OK"), {191, 72, 75, 25}, this);
+    promptLabel_ = new QLabel(QStringLiteral("Vložte/opravte číslo dokladu/IČ"), this);
+    promptLabel_->move(32, 32);
+    promptLabel_->adjustSize();
+    QWidget::setTabOrder(numberEdit_, cancelButton_);
+    QWidget::setTabOrder(cancelButton_, okButton_);
+    setObjectNames({{promptLabel_, "Label1"}, {numberEdit_, "Edit1"}, {cancelButton_, "Button1"},
+                    {okButton_, "Button2"}});
 
-    connect(Button1, &QPushButton::clicked, this, [this] { done(kCancel); });
-    connect(Button2, &QPushButton::clicked, this, [this] { done(kOk); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { done(kCancel); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { done(kOk); });
 }
 
-TForm5::~TForm5() = default;
+NumberInputBox::~NumberInputBox() = default;
 
-std::optional<QString> TForm5::ask(const QString &text)
+std::optional<QString> NumberInputBox::ask(const QString &text)
 {
     if (isVisible()) {
         raise();
         activateWindow();
         return std::nullopt;
     }
-    Edit1->setText(text);
+    numberEdit_->setText(text);
     setResult(0);
     if (!shownBefore_)
         learnFrameSize();
     // Shown and brought to the front before the loop begins; an answer given meanwhile (in the
     // pending events) ends the matter without a loop.
     show();
-    QPointer<TForm5> self(this);
-    FormShow();
+    QPointer<NumberInputBox> self(this);
+    onShow();
     if (self && isVisible()) {
         // A loop of our own rather than the toolkit's modality, which would also shut out the
         // alert: a miss while the box waits shows it, and its close button and its message
@@ -150,16 +153,16 @@ std::optional<QString> TForm5::ask(const QString &text)
     }
     if (!self || result() != kOk)
         return std::nullopt;
-    return Edit1->text();
+    return numberEdit_->text();
 }
 
-void TForm5::reject()
+void NumberInputBox::reject()
 {
     // The caption's close button and every other rejection give the cancel result.
     done(kCancel);
 }
 
-void TForm5::keyPressEvent(QKeyEvent *event)
+void NumberInputBox::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
@@ -177,24 +180,24 @@ void TForm5::keyPressEvent(QKeyEvent *event)
     }
 }
 
-void TForm5::showEvent(QShowEvent *event)
+void NumberInputBox::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     centreInWorkArea();
     // The first opening starts in the field with its text selected; later ones go back to the
     // control that had the focus at the last closing (the window keeps it).
-    QWidget *target = shownBefore_ && focusWidget() ? focusWidget() : Edit1;
+    QWidget *target = shownBefore_ && focusWidget() ? focusWidget() : numberEdit_;
     shownBefore_ = true;
     target->setFocus(Qt::OtherFocusReason);
-    if (target == Edit1)
-        Edit1->selectAll();
+    if (target == numberEdit_)
+        numberEdit_->selectAll();
 }
 
-void TForm5::FormShow()
+void NumberInputBox::onShow()
 {
     if (!isVisible())
         return;
-    NormalizeTopMosts();
+    takeOtherWindowsOffTop();
     activateWindow();   // the application to the foreground: the box is its active window
     QCoreApplication::processEvents();
     if (!isVisible())
@@ -205,7 +208,7 @@ void TForm5::FormShow()
         settleInFront();
 }
 
-void TForm5::settleInFront()
+void NumberInputBox::settleInFront()
 {
     xcb_connection_t *c = x11Connection();
     if (!c)
@@ -224,7 +227,7 @@ void TForm5::settleInFront()
     processEventsUntil([this] { return !isVisible() || isActiveWindow(); }, 500);
 }
 
-void TForm5::learnFrameSize()
+void NumberInputBox::learnFrameSize()
 {
     xcb_connection_t *c = x11Connection();
     if (!c)
@@ -243,7 +246,7 @@ void TForm5::learnFrameSize()
         frame_ = *margins;
 }
 
-void TForm5::centreInWorkArea()
+void NumberInputBox::centreInWorkArea()
 {
     QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!s)
@@ -265,12 +268,12 @@ void TForm5::centreInWorkArea()
         setGeometry(client);
 }
 
-void TForm5::NormalizeTopMosts()
+void NumberInputBox::takeOtherWindowsOffTop()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             continue;
-        if (qobject_cast<TForm5 *>(w) || qobject_cast<DesktopAlert *>(w))
+        if (qobject_cast<NumberInputBox *>(w) || qobject_cast<DesktopAlert *>(w))
             continue;
         // Out of the top-most band, on top of the ordinary windows: nothing puts it back.
         // Changing the flags the ordinary way would unmap and map the window again.

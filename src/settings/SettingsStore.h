@@ -6,13 +6,13 @@
 #include <functional>
 #include <optional>
 
-// The general settings accessor (the main form's FormStorage1). Each call reads or writes one key
+// The general settings accessor of the main form. Each call reads or writes one key
 // of the settings file in the selected section; the empty section selects the default one.
 // Callers set IniSection, read, and set it back to empty, with no event processing in between.
-class FormStorage {
+class SettingsStore {
 public:
     // pathProvider is asked at every access, so the file follows the running executable.
-    FormStorage(std::function<QString()> pathProvider, QString defaultSection);
+    SettingsStore(std::function<QString()> pathProvider, QString defaultSection);
 
     // While a Snapshot lives, reads come from one reading of the file taken when it was made, so a
     // run of reads opens the file once. Only for runs with no event processing inside: what the
@@ -20,13 +20,13 @@ public:
     // after it go to the file again); an inner Snapshot keeps the outer one's reading.
     class Snapshot {
     public:
-        explicit Snapshot(FormStorage &storage);
+        explicit Snapshot(SettingsStore &storage);
         ~Snapshot();
         Snapshot(const Snapshot &) = delete;
         Snapshot &operator=(const Snapshot &) = delete;
 
     private:
-        FormStorage &storage_;
+        SettingsStore &storage_;
         bool taken_;
     };
 
@@ -34,12 +34,12 @@ public:
     const QString &IniSection() const { return section_; }
 
     // Default when the key is missing; a key present with an empty value gives the empty text.
-    QString ReadString(const QString &ident, const QString &defaultValue) const;
+    QString readString(const QString &ident, const QString &defaultValue) const;
     // Decimal, or hexadecimal after a leading "0x" or "0X" (the rule in IniInteger.h); missing,
     // empty or no integer gives the default.
-    int ReadInteger(const QString &ident, int defaultValue) const;
+    int readInteger(const QString &ident, int defaultValue) const;
     // Decimal text; the file holds it when the call returns. Throws AppError when refused.
-    void WriteInteger(const QString &ident, int value);
+    void writeInteger(const QString &ident, int value);
 
     QString filePath() const { return pathProvider_(); }
 

@@ -1,6 +1,6 @@
-#include "capture/CisloZVyberu.h"
+#include "capture/NumberFromFocus.h"
 
-#include "capture/CisloVTextu.h"
+#include "capture/NumberInText.h"
 #include "platform/FocusedText.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kMaxUnits = 65534;
 } // namespace
 
-QString CisloZVyberu(FocusedTextReader &reader, std::chrono::milliseconds budget)
+QString numberFromFocusedField(FocusedTextReader &reader, std::chrono::milliseconds budget)
 {
     FocusedText field;
     try {
@@ -21,5 +21,5 @@ QString CisloZVyberu(FocusedTextReader &reader, std::chrono::milliseconds budget
     const std::size_t limit = std::min(text.size(), kMaxUnits);
     const std::size_t n = std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(limit), u'\0') - text.begin();
     const QStringView t(text.data(), static_cast<qsizetype>(n));
-    return CisloVTextu(t, field.selStart, field.selEnd);
+    return numberInText(t, field.selStart, field.selEnd);
 }

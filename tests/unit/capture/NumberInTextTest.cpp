@@ -1,5 +1,5 @@
 // The digit-run rule over a table of texts, carets and selections.
-#include "capture/CisloVTextu.h"
+#include "capture/NumberInText.h"
 
 #include <QString>
 #include <climits>
@@ -38,7 +38,7 @@ Case range(const QString &text, int s, int e, const QString &expected)
     return {text, s, e, expected};
 }
 
-TEST(CisloVTextu, TableOfCaretsAndSelections)
+TEST(numberInText, TableOfCaretsAndSelections)
 {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");   // U+1F600, two UTF-16 units
     const std::vector<Case> cases = {
@@ -91,7 +91,7 @@ TEST(CisloVTextu, TableOfCaretsAndSelections)
         range(u"ab 7"_qs, INT_MAX, INT_MIN, u"7"_qs),
     };
     for (const Case &c : cases)
-        EXPECT_EQ(CisloVTextu(c.text, c.s, c.e), c.expected)
+        EXPECT_EQ(numberInText(c.text, c.s, c.e), c.expected)
             << "text \"" << c.text.toStdString() << "\" s=" << c.s << " e=" << c.e;
 }
 

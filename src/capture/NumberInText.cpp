@@ -1,4 +1,4 @@
-#include "capture/CisloVTextu.h"
+#include "capture/NumberInText.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ QString firstRun(QStringView text, qsizetype begin, qsizetype end)
 
 } // namespace
 
-QString CisloVTextu(QStringView text, int s, int e)
+QString numberInText(QStringView text, int s, int e)
 {
     const qsizetype n = text.size();
     // 64-bit from here on: s - 1 must not overflow for any int.

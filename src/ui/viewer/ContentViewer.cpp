@@ -1,4 +1,4 @@
-#include "WebBrowser.h"
+#include "ContentViewer.h"
 
 #include "PdfPane.h"
 #include "ViewerAddress.h"
@@ -12,13 +12,13 @@
 #include <QUrl>
 #include <utility>
 
-WebBrowser::WebBrowser(QWidget *parent) : QWidget(parent)
+ContentViewer::ContentViewer(QWidget *parent) : QWidget(parent)
 {
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
 }
 
-WebBrowser::~WebBrowser()
+ContentViewer::~ContentViewer()
 {
     // The engine's view goes first, while this control can still take its last signals.
     if (web_) {
@@ -27,7 +27,7 @@ WebBrowser::~WebBrowser()
     }
 }
 
-void WebBrowser::Navigate(const QString &address)
+void ContentViewer::navigate(const QString &address)
 {
     location_ = address;
     const ViewerAddress target = ViewerAddress::classify(address);
@@ -50,7 +50,7 @@ void WebBrowser::Navigate(const QString &address)
     emit navigated(address);
 }
 
-QString WebBrowser::message() const
+QString ContentViewer::message() const
 {
     if (shown_ == Shown::Message)
         return message_->text();
@@ -59,12 +59,12 @@ QString WebBrowser::message() const
     return QString();
 }
 
-QWidget *WebBrowser::webWidget() const
+QWidget *ContentViewer::webWidget() const
 {
     return web_ ? web_->widget() : nullptr;
 }
 
-void WebBrowser::showPdf(const QString &path)
+void ContentViewer::showPdf(const QString &path)
 {
     if (pdf_) {
         pdf_->open(path);
@@ -72,7 +72,7 @@ void WebBrowser::showPdf(const QString &path)
         // Opened before it joins the stack, which shows it: it comes up with its document, or
         // with its message, in one go.
         pdf_ = new PdfPane(this);
-        connect(pdf_, &PdfPane::firstPagePainted, this, &WebBrowser::pdfFirstPagePainted);
+        connect(pdf_, &PdfPane::firstPagePainted, this, &ContentViewer::pdfFirstPagePainted);
         pdf_->open(path);
         stack_->addWidget(pdf_);
     }
@@ -80,7 +80,7 @@ void WebBrowser::showPdf(const QString &path)
     shown_ = Shown::Pdf;
 }
 
-void WebBrowser::showHtml(const QString &path)
+void ContentViewer::showHtml(const QString &path)
 {
     if (!QFileInfo(path).isFile()) {
         showMessage(QStringLiteral("Stránka %1 nebyla nalezena.").arg(QFileInfo(path).fileName()));
@@ -97,7 +97,7 @@ void WebBrowser::showHtml(const QString &path)
     shown_ = Shown::Html;
 }
 
-void WebBrowser::showWeb(const QString &address)
+void ContentViewer::showWeb(const QString &address)
 {
     if (!web_) {
         WebViewPlugin *plugin = WebEngineModule::plugin();
@@ -115,7 +115,7 @@ void WebBrowser::showWeb(const QString &address)
     shown_ = Shown::Web;
 }
 
-void WebBrowser::showMessage(const QString &text)
+void ContentViewer::showMessage(const QString &text)
 {
     // Made when first needed: most windows never show one.
     if (!message_) {
@@ -129,7 +129,7 @@ void WebBrowser::showMessage(const QString &text)
     shown_ = Shown::Message;
 }
 
-void WebBrowser::releasePdf()
+void ContentViewer::releasePdf()
 {
     if (!pdf_)
         return;

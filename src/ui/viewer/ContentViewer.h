@@ -9,23 +9,23 @@ class QStackedLayout;
 class QTextBrowser;
 class WebView;
 
-// The preview window's viewer (WebBrowser1): shows what it is navigated to. A local PDF file in
+// The preview window's viewer: shows what it is navigated to. A local PDF file in
 // a PDF view, a local HTML page in a light text view, an http(s) page in the browser engine,
 // which is loaded only for the first such page. What cannot be shown becomes a short message in
 // the control; nothing is reported elsewhere.
-class WebBrowser : public QWidget {
+class ContentViewer : public QWidget {
     Q_OBJECT
 public:
     enum class Shown { Nothing, Pdf, Html, Web, Message };
 
-    explicit WebBrowser(QWidget *parent = nullptr);
-    ~WebBrowser() override;
+    explicit ContentViewer(QWidget *parent = nullptr);
+    ~ContentViewer() override;
 
     // Starts showing the address; does not wait for a page to load. Leaving a PDF lets go of
     // its file at once.
-    void Navigate(const QString &address);
+    void navigate(const QString &address);
     // The address last navigated to.
-    QString LocationURL() const { return location_; }
+    QString location() const { return location_; }
 
     Shown shown() const { return shown_; }
     // The message shown instead of a page, or empty.
