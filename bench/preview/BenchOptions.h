@@ -6,7 +6,9 @@
 
 // What run.sh hands every figure: the local database, the built program, the helpers.
 struct BenchOptions {
-    DirectoryLogon logon;
+    // The directory as the demo database sets it up; the port and password come from the
+    // command line.
+    BareLookup::Server logon{"127.0.0.1", 3306, "aujczrwpung", "", "brinol"};
     QString company = QStringLiteral("27082440");
     QString programDir;   // the built program folder (mirvaklon, its files and plugins/)
     QString clipOwner;    // bench_clip_owner

@@ -16,6 +16,7 @@
 #include "ui/PreviewWindow.h"
 #include "ui/viewer/ContentViewer.h"
 
+#include <exception>
 #include <QApplication>
 #include <QDate>
 #include <QEvent>
@@ -107,7 +108,12 @@ bool pdfFigure(const BenchOptions &options)
         settle(150);
         std::optional<Clock::time_point> paintedAt;
         const Clock::time_point began = Clock::now();
-        const std::string error = bareInvoiceLookup(options.logon, options.company.toStdString(), invoice, bareFile);
+        std::string error;
+        try {
+            BareLookup(options.logon).invoice(options.company.toStdString(), invoice, bareFile);
+        } catch (const std::exception &e) {
+            error = e.what();
+        }
         const Clock::time_point fetched = Clock::now();
         if (!error.empty()) {
             std::fprintf(stderr, "pdf figure: bare lookup: %s\n", error.c_str());

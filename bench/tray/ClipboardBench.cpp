@@ -171,11 +171,10 @@ public:
     void profileSettingsRead(Samples &read)
     {
         runEvents(20);
-        form.settings().setIniSection(QStringLiteral("TForm4"));
+        const SettingsStore::Section dialog(form.settings(), QStringLiteral("TForm4"));
         const Clock::time_point before = Clock::now();
         const QString value = form.settings().readString(QStringLiteral("Edit1_Text"), QString());
         const Clock::time_point after = Clock::now();
-        form.settings().setIniSection(QString());
         if (value == QLatin1String("12345679"))
             read.add(between(before, after));
     }

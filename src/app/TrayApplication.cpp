@@ -8,7 +8,8 @@
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
 #include "settings/SettingsPath.h"
-#include "ui/AppIcon.h"
+#include "settings/StoredKeys.h"
+#include "resources/AppIcon.h"
 #include "ui/PreviewWindow.h"
 #include "ui/DesktopAlert.h"
 #include "ui/SettingsDialog.h"
@@ -25,8 +26,6 @@
 #include <QSystemTrayIcon>
 
 namespace {
-const QString kSettingsDialogSection = QStringLiteral("TForm4");
-
 // Clipboard and hot-key texts lose leading and trailing characters up to U+0020.
 QString trimmedControl(const QString &text)
 {
@@ -43,7 +42,7 @@ QString trimmedControl(const QString &text)
 TrayApplication::TrayApplication(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotKey> hotKey,
                std::function<QString()> iniPath, QWidget *parent)
     : QWidget(parent),
-      settings_(iniPath ? std::move(iniPath) : std::function<QString()>(settingsFilePath), QStringLiteral("TForm1")),
+      settings_(iniPath ? std::move(iniPath) : std::function<QString()>(settingsFilePath), StoredKeys::kMainSection),
       clipboard_(std::move(clipboard)),
       hotKey_(std::move(hotKey)),
       routing_(settings_, connection_),
@@ -115,21 +114,19 @@ void TrayApplication::buildTrayMenu()
 
 int TrayApplication::readSettingsDialogInteger(const QString &key, int defaultValue)
 {
-    settings_.setIniSection(kSettingsDialogSection);
-    const int value = settings_.readInteger(key, defaultValue);
-    settings_.setIniSection(QString());
-    return value;
+    const SettingsStore::Section section(settings_, StoredKeys::kDialogSection);
+    return settings_.readInteger(key, defaultValue);
 }
 
 int TrayApplication::activationMode()
 {
-    return readSettingsDialogInteger(QStringLiteral("RadioGroup3_ItemIndex"), 1);
+    return readSettingsDialogInteger(StoredKeys::kActivationMode, 1);
 }
 
 void TrayApplication::restoreActivation()
 {
     const int mode = activationMode();
-    const int code = settings_.readInteger(QStringLiteral("Hotkey"), 0);
+    const int code = settings_.readInteger(StoredKeys::kHotKey, 0);
     if (code != 0)
         hotKey_->setCode(static_cast<std::uint16_t>(code & 0xFFFF));
     ErrorBox::guarded([&] { applyActivationMode(mode, true); });
@@ -153,9 +150,10 @@ void TrayApplication::applyActivationMode(int mode, bool atStart)
 
 void TrayApplication::startUp()
 {
-    settings_.setIniSection(kSettingsDialogSection);
-    companyNumber_ = settings_.readString(QStringLiteral("Edit1_Text"), QString());
-    settings_.setIniSection(QString());
+    {
+        const SettingsStore::Section section(settings_, StoredKeys::kDialogSection);
+        companyNumber_ = settings_.readString(StoredKeys::kCompanyNumber, QString());
+    }
     if (companyNumber_.isEmpty())
         ErrorBox::guarded([this] { openSettings(); });
 }
@@ -197,7 +195,7 @@ void TrayApplication::openSettings()
 void TrayApplication::showHelp()
 {
     const QString help = QStringLiteral("mirvaklon.pdf");
-    if (readSettingsDialogInteger(QStringLiteral("RadioGroup2_ItemIndex"), 1) == 1) {
+    if (readSettingsDialogInteger(StoredKeys::kDisplayMode, 1) == 1) {
         closePreview();
         showPreview(help);
     } else {
@@ -213,7 +211,7 @@ void TrayApplication::showLastDocument()
 
 void TrayApplication::quit()
 {
-    settings_.writeInteger(QStringLiteral("Hotkey"), hotKey_->code());
+    settings_.writeInteger(StoredKeys::kHotKey, hotKey_->code());
     QCoreApplication::quit();
 }
 
@@ -264,7 +262,7 @@ void TrayApplication::orderLookup(const QString &number, int displayMode)
 
 void TrayApplication::contractLookup(const QString &text)
 {
-    const int displayMode = readSettingsDialogInteger(QStringLiteral("RadioGroup2_ItemIndex"), 1);
+    const int displayMode = readSettingsDialogInteger(StoredKeys::kDisplayMode, 1);
     if (!isInteger(text))
         return;
     lookups_.contract(text, displayMode);

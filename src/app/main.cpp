@@ -5,7 +5,7 @@
 #include "platform/HotKey.h"
 #include "platform/SingleInstance.h"
 #include "settings/SettingsPath.h"
-#include "ui/Style.h"
+#include "resources/Style.h"
 #include "ui/SettingsDialog.h"
 #include "ui/NumberInputBox.h"
 #include "ui/PartnerSearchDialog.h"

@@ -4,7 +4,7 @@
 
 // The keyboard layout's name for a virtual-key code, for the codes the shortcut-text rule's fixed
 // list leaves out. Plain C++ so that a Win32 backend needs no Qt; the X11 program keeps its own
-// table of US names in ui/ShortcutText instead.
+// table of US names in keys/ShortcutText instead.
 class KeyNameSource {
 public:
     virtual ~KeyNameSource() = default;

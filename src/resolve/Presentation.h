@@ -8,7 +8,7 @@ class Presentation {
 public:
     virtual ~Presentation() = default;
     // showPreview: a new preview window on a file name in the program folder or a company number.
-    virtual void showPreview(const QString &ico) = 0;
+    virtual void showPreview(const QString &request) = 0;
     // openFile: the desktop's "open" on a full path; whether it succeeded.
     virtual bool openFile(const QString &path) = 0;
     // The not-found alert with its message.

@@ -10,11 +10,11 @@ Resolver::Resolver(ResolverTargets &targets, LastMemory &memory, std::function<Q
 {
 }
 
-void Resolver::process(const QString &obsahRef)
+void Resolver::process(const QString &textRef)
 {
     // A private copy: callers pass lastNumber by reference, and a nested activation inside
     // closePreview or the input box may change it while this call still needs the old text.
-    const QString text = obsahRef;
+    const QString text = textRef;
     const ResolverSettings settings = targets_.readSettings();
 
     const qsizetype length = text.size();

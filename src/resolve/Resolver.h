@@ -24,7 +24,7 @@ public:
     virtual ResolverSettings readSettings() = 0;
     virtual int yearFormat() = 0;                  // the settings dialog's year format: 1 four digits
     virtual void closePreview() = 0;                // close an open preview, process pending events
-    virtual void showCompanyCard(const QString &ico) = 0;   // showPreview with the company number
+    virtual void showCompanyCard(const QString &number) = 0;   // showPreview with the company number
     virtual void invoiceLookup(const QString &number, int displayMode) = 0;
     virtual void orderLookup(const QString &number, int displayMode) = 0;
     virtual void contractLookup(const QString &number) = 0;

@@ -4,6 +4,7 @@
 #include "db/DbQuery.h"
 #include "resolve/NumberRules.h"
 #include "settings/SettingsStore.h"
+#include "settings/StoredKeys.h"
 
 #include <optional>
 
@@ -16,23 +17,20 @@ Routing::Outcome Routing::route(DbQuery &query, QString &company, const std::fun
 
     // 2. The directory. Its coordinates and the company (step 3) come from one reading of the file.
     std::optional<SettingsStore::Snapshot> reading(std::in_place, storage_);
-    storage_.setIniSection(QStringLiteral("LogOn"));
-    const QString host = storage_.readString(QStringLiteral("IP"), QString::fromLatin1(kDefaultHost));
-    const QString password = storage_.readString(QStringLiteral("Password"), QString());
-    const QString user = storage_.readString(QStringLiteral("User"), QString::fromLatin1(kDefaultUser));
-    const QString database = storage_.readString(QStringLiteral("Database"), QString::fromLatin1(kDefaultDatabase));
-    const int port = storage_.readInteger(QStringLiteral("SQLport"), kDefaultPort);
-    storage_.setIniSection(QString());
-    connection_.setHostName(host);
-    connection_.setPassword(password);
-    connection_.setUser(user);
-    connection_.setDatabase(database);
-    connection_.setPort(port);
+    {
+        const SettingsStore::Section logOn(storage_, StoredKeys::kLogOnSection);
+        connection_.setHostName(storage_.readString(StoredKeys::kHost, QString::fromLatin1(kDefaultHost)));
+        connection_.setPassword(storage_.readString(StoredKeys::kPassword, QString()));
+        connection_.setUser(storage_.readString(StoredKeys::kUser, QString::fromLatin1(kDefaultUser)));
+        connection_.setDatabase(storage_.readString(StoredKeys::kDatabase, QString::fromLatin1(kDefaultDatabase)));
+        connection_.setPort(storage_.readInteger(StoredKeys::kPort, kDefaultPort));
+    }
 
     // 3. The configured company.
-    storage_.setIniSection(QStringLiteral("TForm4"));
-    company = storage_.readString(QStringLiteral("Edit1_Text"), QString());
-    storage_.setIniSection(QString());
+    {
+        const SettingsStore::Section dialog(storage_, StoredKeys::kDialogSection);
+        company = storage_.readString(StoredKeys::kCompanyNumber, QString());
+    }
     reading.reset();
 
     // 4. Its row; the number is only ever a bound value.

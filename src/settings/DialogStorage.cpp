@@ -2,6 +2,7 @@
 
 #include "IniFile.h"
 #include "IniInteger.h"
+#include "StoredKeys.h"
 
 #include <exception>
 
@@ -9,8 +10,6 @@ namespace {
 
 // More captions than this in the file is damage, not a radio group; the list is left alone.
 constexpr int kMaxListItems = 1024;
-
-const QString kFormVersion = QStringLiteral("FormVersion");
 
 // Blanks and control characters, as the dialog's storage trims them.
 QString trimmed(const QString &s)
@@ -46,42 +45,32 @@ QString boolText(bool b)
 
 StoredProp StoredProp::integer(QString key, std::function<int()> get, std::function<void(int)> set)
 {
-    StoredProp p;
-    p.key = std::move(key);
-    p.kind = Kind::Integer;
-    p.getInt = std::move(get);
-    p.setInt = std::move(set);
-    return p;
+    // No integer in the file sets 0.
+    return {std::move(key), [get = std::move(get)] { return QString::number(get()); },
+            [set = std::move(set)](const QString &text) { set(IniInteger::parse(text).value_or(0)); }, {}, {}};
 }
 
 StoredProp StoredProp::boolean(QString key, std::function<bool()> get, std::function<void(bool)> set)
 {
-    StoredProp p;
-    p.key = std::move(key);
-    p.kind = Kind::Boolean;
-    p.getBool = std::move(get);
-    p.setBool = std::move(set);
-    return p;
+    // "True" or "False" in any case; other text leaves the control as it is.
+    return {std::move(key), [get = std::move(get)] { return boolText(get()); },
+            [set = std::move(set)](const QString &text) {
+                if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                    set(true);
+                else if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                    set(false);
+            },
+            {}, {}};
 }
 
 StoredProp StoredProp::text(QString key, std::function<QString()> get, std::function<void(const QString &)> set)
 {
-    StoredProp p;
-    p.key = std::move(key);
-    p.kind = Kind::Text;
-    p.getText = std::move(get);
-    p.setText = std::move(set);
-    return p;
+    return {std::move(key), std::move(get), std::move(set), {}, {}};
 }
 
 StoredProp StoredProp::list(QString key, std::function<QStringList()> get, std::function<void(const QStringList &)> set)
 {
-    StoredProp p;
-    p.key = std::move(key);
-    p.kind = Kind::List;
-    p.getList = std::move(get);
-    p.setList = std::move(set);
-    return p;
+    return {std::move(key), {}, {}, std::move(get), std::move(set)};
 }
 
 DialogStorage::DialogStorage(std::function<QString()> pathProvider, QString section, std::vector<StoredProp> props)
@@ -97,36 +86,26 @@ QString readTrimmed(const IniFile &ini, const QString &section, const QString &k
     return trimmed(ini.read(section, key).value_or(current));
 }
 
+QString itemKey(qsizetype index)
+{
+    return StoredKeys::kListItemPrefix + QString::number(index);
+}
+
 void restoreEntry(const IniFile &ini, const QString &section, const StoredProp &p)
 {
-    switch (p.kind) {
-    case StoredProp::Kind::Integer:
-        p.setInt(IniInteger::parse(readTrimmed(ini, section, p.key, QString::number(p.getInt()))).value_or(0));
-        break;
-    case StoredProp::Kind::Boolean: {
-        const QString text = readTrimmed(ini, section, p.key, boolText(p.getBool()));
-        if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-            p.setBool(true);
-        else if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-            p.setBool(false);
-        break;
+    if (!p.isList()) {
+        p.set(readTrimmed(ini, section, p.key, p.get()));
+        return;
     }
-    case StoredProp::Kind::Text:
-        p.setText(readTrimmed(ini, section, p.key, p.getText()));
-        break;
-    case StoredProp::Kind::List: {
-        const QString sub = section + QLatin1Char('.') + p.key;
-        const int count = IniInteger::parse(readTrimmed(ini, sub, QStringLiteral("Count"), QString())).value_or(0);
-        if (count <= 0 || count > kMaxListItems)
-            break;
-        QStringList items;
-        items.reserve(count);
-        for (int i = 0; i < count; ++i)
-            items.append(readTrimmed(ini, sub, QStringLiteral("Item%1").arg(i), QString()));
-        p.setList(items);
-        break;
-    }
-    }
+    const QString sub = section + QLatin1Char('.') + p.key;
+    const int count = IniInteger::parse(readTrimmed(ini, sub, StoredKeys::kListCount, QString())).value_or(0);
+    if (count <= 0 || count > kMaxListItems)
+        return;
+    QStringList items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i)
+        items.append(readTrimmed(ini, sub, itemKey(i), QString()));
+    p.setList(items);
 }
 
 } // namespace
@@ -137,7 +116,7 @@ void DialogStorage::restore(const QStringList &skipKeys)
     int version = 0;
     try {
         const IniFile ini(pathProvider_());
-        version = IniInteger::parse(readTrimmed(ini, section_, kFormVersion, QStringLiteral("0"))).value_or(0);
+        version = IniInteger::parse(readTrimmed(ini, section_, StoredKeys::kFormVersion, QStringLiteral("0"))).value_or(0);
     } catch (const std::exception &) {
         // Unreadable: every entry falls back to its control's value below.
     }
@@ -162,30 +141,20 @@ void DialogStorage::save()
     auto write = [this](const QString &section, const QString &key, const QString &value) {
         IniFile(pathProvider_()).write(section, key, value);
     };
-    write(section_, kFormVersion, QStringLiteral("0"));
+    write(section_, StoredKeys::kFormVersion, QStringLiteral("0"));
     for (const StoredProp &p : props_) {
-        switch (p.kind) {
-        case StoredProp::Kind::Integer:
-            write(section_, p.key, QString::number(p.getInt()));
-            break;
-        case StoredProp::Kind::Boolean:
-            write(section_, p.key, boolText(p.getBool()));
-            break;
-        case StoredProp::Kind::Text:
-            write(section_, p.key, storedText(p.getText()));
-            break;
-        case StoredProp::Kind::List: {
-            const QString sub = section_ + QLatin1Char('.') + p.key;
-            const QStringList items = p.getList();
-            IniFile(pathProvider_()).eraseSection(sub);
-            if (items.isEmpty())
-                break;
-            write(sub, QStringLiteral("Count"), QString::number(items.size()));
-            for (qsizetype i = 0; i < items.size(); ++i)
-                write(sub, QStringLiteral("Item%1").arg(i), storedText(items[i]));
-            break;
+        if (!p.isList()) {
+            write(section_, p.key, storedText(p.get()));
+            continue;
         }
-        }
+        const QString sub = section_ + QLatin1Char('.') + p.key;
+        const QStringList items = p.getList();
+        IniFile(pathProvider_()).eraseSection(sub);
+        if (items.isEmpty())
+            continue;
+        write(sub, StoredKeys::kListCount, QString::number(items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i)
+            write(sub, itemKey(i), storedText(items[i]));
     }
     saved_ = true;
 }

@@ -6,22 +6,20 @@
 #include <vector>
 
 // One control property the settings dialog keeps in the file. The key is "<control>_<property>".
+// A single value travels as the text the file holds: get gives it for saving (and as the default
+// when the file lacks the key), set applies a text read from the file by the property's rule. A
+// list has its items instead.
 struct StoredProp {
-    enum class Kind { Integer, Boolean, Text, List };
-
     static StoredProp integer(QString key, std::function<int()> get, std::function<void(int)> set);
     static StoredProp boolean(QString key, std::function<bool()> get, std::function<void(bool)> set);
     static StoredProp text(QString key, std::function<QString()> get, std::function<void(const QString &)> set);
     static StoredProp list(QString key, std::function<QStringList()> get, std::function<void(const QStringList &)> set);
 
+    bool isList() const { return bool(getList); }
+
     QString key;
-    Kind kind = Kind::Text;
-    std::function<int()> getInt;
-    std::function<void(int)> setInt;
-    std::function<bool()> getBool;
-    std::function<void(bool)> setBool;
-    std::function<QString()> getText;
-    std::function<void(const QString &)> setText;
+    std::function<QString()> get;
+    std::function<void(const QString &)> set;
     std::function<QStringList()> getList;
     std::function<void(const QStringList &)> setList;
 };

@@ -20,6 +20,17 @@ SettingsStore::Snapshot::~Snapshot()
         storage_.snapshot_.reset();
 }
 
+SettingsStore::Section::Section(SettingsStore &storage, const QString &section)
+    : storage_(storage), previous_(storage.section_)
+{
+    storage_.section_ = section;
+}
+
+SettingsStore::Section::~Section()
+{
+    storage_.section_ = previous_;
+}
+
 std::optional<QString> SettingsStore::read(const QString &ident) const
 {
     if (snapshot_) {

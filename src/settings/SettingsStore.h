@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 
-// The general settings accessor of the main form. Each call reads or writes one key
-// of the settings file in the selected section; the empty section selects the default one.
-// Callers set IniSection, read, and set it back to empty, with no event processing in between.
+// The general settings accessor of the main form. Each call reads or writes one key of the
+// settings file in the selected section: the default one, or the one a Section names while it
+// lives. A Section lives across no event processing: a nested activation would read its section.
 class SettingsStore {
 public:
     // pathProvider is asked at every access, so the file follows the running executable.
@@ -30,8 +30,22 @@ public:
         bool taken_;
     };
 
-    void setIniSection(const QString &section) { section_ = section; }
-    const QString &IniSection() const { return section_; }
+    // Selects a section for the reads and writes made while it lives; the previous selection
+    // comes back when it ends.
+    class Section {
+    public:
+        Section(SettingsStore &storage, const QString &section);
+        ~Section();
+        Section(const Section &) = delete;
+        Section &operator=(const Section &) = delete;
+
+    private:
+        SettingsStore &storage_;
+        QString previous_;
+    };
+
+    // The section a Section selected, or empty for the default one.
+    const QString &selectedSection() const { return section_; }
 
     // Default when the key is missing; a key present with an empty value gives the empty text.
     QString readString(const QString &ident, const QString &defaultValue) const;

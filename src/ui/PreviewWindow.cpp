@@ -4,6 +4,7 @@
 #include "ui/ObjectNames.h"
 #include "core/ErrorBox.h"
 #include "settings/SettingsStore.h"
+#include "settings/StoredKeys.h"
 #include "viewer/ContentViewer.h"
 
 #include <QCloseEvent>
@@ -96,10 +97,12 @@ void PreviewWindow::showEvent(QShowEvent *event)
 
 void PreviewWindow::onShow()
 {
-    storage_.setIniSection(QStringLiteral("http"));
-    const QString skripty = storage_.readString(QStringLiteral("Skripty"), PreviewAddress::kDefaultScriptsAddress);
-    storage_.setIniSection(QString());
-    viewer_->navigate(PreviewAddress::forShowing(previewRequest_, companyNumber_, skripty, programFolder_()));
+    QString scripts;
+    {
+        const SettingsStore::Section http(storage_, StoredKeys::kHttpSection);
+        scripts = storage_.readString(StoredKeys::kScripts, PreviewAddress::kDefaultScriptsAddress);
+    }
+    viewer_->navigate(PreviewAddress::forShowing(previewRequest_, companyNumber_, scripts, programFolder_()));
 
     // The primary screen's full size, not its work area.
     const QRect place = placeOn(QGuiApplication::primaryScreen()->geometry().size());

@@ -15,11 +15,11 @@ class RadioGroup : public QGroupBox {
 public:
     explicit RadioGroup(const QString &caption, QWidget *parent = nullptr);
 
-    int ItemIndex() const { return itemIndex_; }
+    int itemIndex() const { return itemIndex_; }
     // An index outside the items selects none.
     void setItemIndex(int index);
 
-    QStringList Items() const { return items_; }
+    QStringList items() const { return items_; }
     // Replaces the items and keeps the selected index, or selects the last item when the list got
     // shorter than it. Never runs onClick.
     void setItems(const QStringList &items);

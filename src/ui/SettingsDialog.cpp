@@ -4,9 +4,10 @@
 #include "core/ErrorBox.h"
 #include "ui/FormFont.h"
 #include "settings/DialogStorage.h"
+#include "settings/StoredKeys.h"
 #include "ui/RadioGroup.h"
-#include "ui/ShortcutText.h"
-#include "ui/VirtualKeys.h"
+#include "keys/ShortcutText.h"
+#include "keys/KeyEventCodes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -129,7 +130,7 @@ void SettingsDialog::setTabOrderOfControls()
     };
     auto last = [](QWidget *w) -> QWidget * {
         auto *g = qobject_cast<RadioGroup *>(w);
-        return g ? g->button(int(g->Items().size()) - 1) : w;
+        return g ? g->button(int(g->items().size()) - 1) : w;
     };
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(last(order[i - 1]), first(order[i]));
@@ -137,33 +138,33 @@ void SettingsDialog::setTabOrderOfControls()
 
 std::unique_ptr<DialogStorage> SettingsDialog::createStorage(std::function<QString()> iniPath)
 {
-    auto checked = [](QCheckBox *box, const char *key) {
+    auto checked = [](QCheckBox *box, QLatin1String key) {
         return StoredProp::boolean(
-            QString::fromLatin1(key), [box] { return box->isChecked(); }, [box](bool on) { box->setChecked(on); });
+            key, [box] { return box->isChecked(); }, [box](bool on) { box->setChecked(on); });
     };
-    auto itemIndex = [](RadioGroup *group, const char *key) {
+    auto itemIndex = [](RadioGroup *group, QLatin1String key) {
         return StoredProp::integer(
-            QString::fromLatin1(key), [group] { return group->ItemIndex(); },
+            key, [group] { return group->itemIndex(); },
             [group](int index) { group->setItemIndex(index); });
     };
     // The order is the file's order; the mode comes before its captions so that stored captions
     // win over the caption the mode choice sets.
     std::vector<StoredProp> props;
-    props.push_back(checked(invoiceCheck_, "CheckBox1_Checked"));
-    props.push_back(checked(cardCheck_, "CheckBox2_Checked"));
-    props.push_back(checked(orderCheck_, "CheckBox3_Checked"));
-    props.push_back(itemIndex(yearFormatGroup_, "RadioGroup1_ItemIndex"));
-    props.push_back(itemIndex(displayGroup_, "RadioGroup2_ItemIndex"));
-    props.push_back(itemIndex(activationGroup_, "RadioGroup3_ItemIndex"));
+    props.push_back(checked(invoiceCheck_, StoredKeys::kInvoiceSwitch));
+    props.push_back(checked(cardCheck_, StoredKeys::kCardSwitch));
+    props.push_back(checked(orderCheck_, StoredKeys::kOrderSwitch));
+    props.push_back(itemIndex(yearFormatGroup_, StoredKeys::kYearFormat));
+    props.push_back(itemIndex(displayGroup_, StoredKeys::kDisplayMode));
+    props.push_back(itemIndex(activationGroup_, StoredKeys::kActivationMode));
     props.push_back(StoredProp::list(
-        QStringLiteral("RadioGroup3_Items"), [this] { return activationGroup_->Items(); },
+        StoredKeys::kActivationCaptions, [this] { return activationGroup_->items(); },
         [this](const QStringList &items) { activationGroup_->setItems(items); }));
-    props.push_back(checked(inputBoxCheck_, "CheckBox4_Checked"));
+    props.push_back(checked(inputBoxCheck_, StoredKeys::kInputBoxSwitch));
     props.push_back(StoredProp::text(
-        QStringLiteral("Edit1_Text"), [this] { return companyEdit_->text(); },
+        StoredKeys::kCompanyNumber, [this] { return companyEdit_->text(); },
         [this](const QString &text) { companyEdit_->setText(text); }));
-    props.push_back(checked(contractCheck_, "CheckBox5_Checked"));
-    return std::make_unique<DialogStorage>(std::move(iniPath), QStringLiteral("TForm4"), std::move(props));
+    props.push_back(checked(contractCheck_, StoredKeys::kContractSwitch));
+    return std::make_unique<DialogStorage>(std::move(iniPath), StoredKeys::kDialogSection, std::move(props));
 }
 
 int SettingsDialog::openModal()
@@ -176,7 +177,7 @@ int SettingsDialog::openForNewCompany()
 {
     companyEdit_->clear();
     companyEdit_->setEnabled(true);
-    skipAtRestore_ = QStringList{QStringLiteral("Edit1_Text")};
+    skipAtRestore_ = QStringList{StoredKeys::kCompanyNumber};
     const int result = exec();
     skipAtRestore_.clear();
     return result;
@@ -184,7 +185,7 @@ int SettingsDialog::openForNewCompany()
 
 int SettingsDialog::yearFormat() const
 {
-    return yearFormatGroup_->ItemIndex();
+    return yearFormatGroup_->itemIndex();
 }
 
 void SettingsDialog::saveIfOpen()
@@ -283,7 +284,7 @@ void SettingsDialog::onShow()
 void SettingsDialog::onActivationChoice()
 {
     ErrorBox::guarded([this] {
-        switch (activationGroup_->ItemIndex()) {
+        switch (activationGroup_->itemIndex()) {
         case 0:
         case 1:
             setCaptureMode(false);

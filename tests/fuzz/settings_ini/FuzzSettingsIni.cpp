@@ -140,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             seen.push_back({s, k, v});
         }
     SettingsStore general([] { return settingsPath(); }, QStringLiteral("TForm1"));
-    general.setIniSection(QStringLiteral("LogOn"));
+    const SettingsStore::Section logOn(general, QStringLiteral("LogOn"));
     (void)general.readInteger(QStringLiteral("SQLport"), 3306);
 
     // A write is read back, and touches no other value unless the file changed its encoding.

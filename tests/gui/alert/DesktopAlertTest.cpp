@@ -2,7 +2,7 @@
 #include "Session.h"
 #include "XProbe.h"
 
-#include "ui/AppIcon.h"
+#include "resources/AppIcon.h"
 #include "ui/DesktopAlert.h"
 
 #include <QApplication>

@@ -126,7 +126,7 @@ void DialogTest::chooseMode(int index)
 
 QString DialogTest::customCaption() const
 {
-    return child<RadioGroup>(form, "RadioGroup3")->Items().value(2);
+    return child<RadioGroup>(form, "RadioGroup3")->items().value(2);
 }
 
 QWidget *DialogTest::focused() const

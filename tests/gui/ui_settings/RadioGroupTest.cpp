@@ -19,14 +19,14 @@ protected:
         group = std::make_unique<RadioGroup>(" Skupina ");
         group->setGeometry(0, 0, 191, 90);
         group->setItems({"a", "b", "c"});
-        group->onClick = [this] { clicks.push_back(group->ItemIndex()); };
+        group->onClick = [this] { clicks.push_back(group->itemIndex()); };
     }
 
     // The index the buttons show, -1 when none is checked; fails when more than one is.
     int shownIndex() const
     {
         int shown = -1;
-        for (int i = 0; i < group->Items().size(); ++i) {
+        for (int i = 0; i < group->items().size(); ++i) {
             if (group->button(i)->isChecked()) {
                 EXPECT_EQ(shown, -1) << "two buttons checked";
                 shown = i;
@@ -56,7 +56,7 @@ TEST_F(RadioGroupTest, SetItemIndexRunsTheHandlerOnlyOnAChange)
         SCOPED_TRACE(i);
         const size_t before = clicks.size();
         group->setItemIndex(steps[i].set);
-        EXPECT_EQ(group->ItemIndex(), steps[i].index);
+        EXPECT_EQ(group->itemIndex(), steps[i].index);
         EXPECT_EQ(shownIndex(), steps[i].index);
         EXPECT_EQ(clicks.size(), before + (steps[i].click ? 1 : 0));
         if (steps[i].click) {
@@ -85,8 +85,8 @@ TEST_F(RadioGroupTest, NewItemsKeepTheIndexOrTakeTheLastOne)
         group->setItemIndex(c.index);
         clicks.clear();
         group->setItems(c.items);
-        EXPECT_EQ(group->Items(), c.items);
-        EXPECT_EQ(group->ItemIndex(), c.after);
+        EXPECT_EQ(group->items(), c.items);
+        EXPECT_EQ(group->itemIndex(), c.after);
         EXPECT_EQ(shownIndex(), c.after);
         EXPECT_TRUE(clicks.empty());
         for (int i = 0; i < c.items.size(); ++i)
@@ -98,7 +98,7 @@ TEST_F(RadioGroupTest, NewItemsKeepTheIndexOrTakeTheLastOne)
     group->setItemText(2, "c2");
     group->setItemText(3, "d");
     group->setItemText(-1, "e");
-    EXPECT_EQ(group->Items(), QStringList({"a", "b", "c2"}));
+    EXPECT_EQ(group->items(), QStringList({"a", "b", "c2"}));
     EXPECT_EQ(group->button(2)->text(), "c2");
 }
 
@@ -125,7 +125,7 @@ TEST_F(RadioGroupTest, UserSelectionByMouseAndArrowKeys)
     // The arrow keys move the selection within the group.
     group->button(2)->setFocus();
     QTest::keyClick(group->button(2), Qt::Key_Up);
-    EXPECT_EQ(group->ItemIndex(), 1);
+    EXPECT_EQ(group->itemIndex(), 1);
     EXPECT_EQ(clicks, (std::vector<int>{2, 1}));
     EXPECT_EQ(shownIndex(), 1);
 }

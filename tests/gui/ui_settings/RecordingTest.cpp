@@ -47,7 +47,7 @@ TEST_F(Recording, ModeChoicesSetTheHotKeyOnlyWhenTheSelectionChanges)
         for (size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE(i);
             chooseMode(steps[i].choose);
-            EXPECT_EQ(child<RadioGroup>(form, "RadioGroup3")->ItemIndex(), steps[i].choose);
+            EXPECT_EQ(child<RadioGroup>(form, "RadioGroup3")->itemIndex(), steps[i].choose);
             EXPECT_EQ(hotKeys, steps[i].hotKeysAfter);
             expectCaptureMode(*form, steps[i].capture);
             EXPECT_EQ(customCaption(), steps[i].caption);

@@ -24,7 +24,7 @@ QString text(QWidget *w)
     if (auto *l = qobject_cast<QLabel *>(w))
         return l->text();
     if (auto *g = qobject_cast<RadioGroup *>(w))
-        return g->title() + QLatin1Char('|') + g->Items().join(QLatin1Char('|'));
+        return g->title() + QLatin1Char('|') + g->items().join(QLatin1Char('|'));
     return {};
 }
 
@@ -95,10 +95,10 @@ TEST_F(SettingsDialogTest, RestoresTheStoredValuesBeforeShowing)
         EXPECT_TRUE(child<QCheckBox>(form, "CheckBox3")->isChecked());
         EXPECT_FALSE(child<QCheckBox>(form, "CheckBox4")->isChecked()) << "a text other than True/False leaves the box";
         EXPECT_TRUE(child<QCheckBox>(form, "CheckBox5")->isChecked());
-        EXPECT_EQ(child<RadioGroup>(form, "RadioGroup1")->ItemIndex(), 0);
+        EXPECT_EQ(child<RadioGroup>(form, "RadioGroup1")->itemIndex(), 0);
         EXPECT_EQ(form->yearFormat(), 0);
-        EXPECT_EQ(child<RadioGroup>(form, "RadioGroup2")->ItemIndex(), 0) << "no integer reads as 0";
-        EXPECT_EQ(child<RadioGroup>(form, "RadioGroup3")->ItemIndex(), 0);
+        EXPECT_EQ(child<RadioGroup>(form, "RadioGroup2")->itemIndex(), 0) << "no integer reads as 0";
+        EXPECT_EQ(child<RadioGroup>(form, "RadioGroup3")->itemIndex(), 0);
         EXPECT_EQ(child<QLineEdit>(form, "Edit1")->text(), "12345678");
         EXPECT_FALSE(child<QLineEdit>(form, "Edit1")->isEnabled()) << "a stored number is not editable";
         // Mode 0 ran its choice (Ctrl+Alt+O, caption reset) before the captions were restored.
@@ -240,7 +240,7 @@ TEST_F(SettingsDialogTest, WindowAndControlsAsOnTheForm)
         }
         // Every group shows its items inside its frame.
         if (auto *group = qobject_cast<RadioGroup *>(c.widget)) {
-            for (int i = 0; i < group->Items().size(); ++i)
+            for (int i = 0; i < group->items().size(); ++i)
                 EXPECT_TRUE(group->rect().contains(group->button(i)->geometry())) << i;
         }
     }
@@ -251,10 +251,10 @@ TEST_F(SettingsDialogTest, WindowAndControlsAsOnTheForm)
     EXPECT_FALSE(child<QCheckBox>(form, "CheckBox3")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(form, "CheckBox4")->isChecked());
     EXPECT_FALSE(child<QCheckBox>(form, "CheckBox5")->isChecked());
-    EXPECT_EQ(child<RadioGroup>(form, "RadioGroup1")->ItemIndex(), 1);
+    EXPECT_EQ(child<RadioGroup>(form, "RadioGroup1")->itemIndex(), 1);
     EXPECT_EQ(form->yearFormat(), 1);
-    EXPECT_EQ(child<RadioGroup>(form, "RadioGroup2")->ItemIndex(), 1);
-    EXPECT_EQ(child<RadioGroup>(form, "RadioGroup3")->ItemIndex(), 1);
+    EXPECT_EQ(child<RadioGroup>(form, "RadioGroup2")->itemIndex(), 1);
+    EXPECT_EQ(child<RadioGroup>(form, "RadioGroup3")->itemIndex(), 1);
     EXPECT_TRUE(child<QLineEdit>(form, "Edit1")->isEnabled());
     EXPECT_FALSE(form->isRecordingKeys());
 
@@ -288,7 +288,7 @@ TEST_F(SettingsDialogTest, FocusOrderAndPlaceOnTheScreen)
             seen.push_back(owner(focused()));
             // A group is entered at its selected item.
             if (auto *group = qobject_cast<RadioGroup *>(seen.back())) {
-                EXPECT_EQ(focused(), group->button(group->ItemIndex()));
+                EXPECT_EQ(focused(), group->button(group->itemIndex()));
             }
         }
         EXPECT_EQ(seen, order);

@@ -49,7 +49,7 @@ TEST(StoredSwitches, ReadFromTheSettingsDialogsSection)
         EXPECT_EQ(s.contract, c.expected.contract);
         EXPECT_EQ(s.displayMode, c.expected.displayMode);
         // The storage is left on its own section for the next caller.
-        EXPECT_TRUE(storage.IniSection().isEmpty());
+        EXPECT_TRUE(storage.selectedSection().isEmpty());
     }
 }
 

@@ -1,6 +1,6 @@
 #include "QtTestApp.h"
 
-#include "ui/AppIcon.h"
+#include "resources/AppIcon.h"
 
 #include <QImage>
 #include <QList>

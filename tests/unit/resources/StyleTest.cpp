@@ -1,7 +1,7 @@
 #include "QtTestApp.h"
 
 #include "core/ErrorBox.h"
-#include "ui/Style.h"
+#include "resources/Style.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -332,7 +332,7 @@ TEST(DialogStorage, AnEntryThatFailsToRestoreDoesNotStopTheOthers)
     dir.put("[TForm4]\nRadioGroup1_ItemIndex=0\nCheckBox5_Checked=True\n");
     Form form;
     std::vector<StoredProp> props = propsOf(form);
-    props[3].setInt = [](int) { throw AppError(QStringLiteral("broken control")); };
+    props[3].set = [](const QString &) { throw AppError(QStringLiteral("broken control")); };
     props[6].setList = [](const QStringList &) { throw std::runtime_error("broken list"); };
     DialogStorage storage([path = dir.path()] { return path; }, QStringLiteral("TForm4"), std::move(props));
     storage.restore();
@@ -380,7 +380,7 @@ TEST(DialogStorage, TheFirstRefusedWriteEndsTheSave)
     Form form;
     std::vector<StoredProp> props = propsOf(form);
     // The program folder becomes unwritable while the company number is taken for saving.
-    props[8].getText = [&] {
+    props[8].get = [&] {
         folderGone = folderGone || armed;
         return QStringLiteral("12345678");
     };

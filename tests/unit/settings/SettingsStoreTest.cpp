@@ -29,7 +29,7 @@ TEST_P(readInteger, FollowsTheIntegerRule)
     TestFolder dir;
     dir.put(c.stored ? QByteArray("[LogOn]\nSQLport=") + c.stored + "\n" : QByteArray("[LogOn]\nIP=x\n"));
     SettingsStore fs = storageIn(dir);
-    fs.setIniSection(QStringLiteral("LogOn"));
+    const SettingsStore::Section logOn(fs, QStringLiteral("LogOn"));
     EXPECT_EQ(fs.readInteger(QStringLiteral("SQLport"), 77), c.expected);
 }
 
@@ -56,10 +56,18 @@ TEST(SettingsStore, ReadStringInTheSelectedOrDefaultSection)
     EXPECT_EQ(fs.readString(QStringLiteral("Empty"), QStringLiteral("dflt")), QString()) << "present but empty";
     EXPECT_EQ(fs.readString(QStringLiteral("IP"), QStringLiteral("dflt")), QStringLiteral("dflt")) << "IP is not in TForm1";
 
-    fs.setIniSection(QStringLiteral("logon"));
-    EXPECT_EQ(fs.readString(QStringLiteral("ip"), QStringLiteral("dflt")), QStringLiteral("db.example"));
-    EXPECT_EQ(fs.readString(QStringLiteral("Password"), QString()), QString());
-    fs.setIniSection(QString());
+    {
+        const SettingsStore::Section logOn(fs, QStringLiteral("logon"));
+        EXPECT_EQ(fs.selectedSection(), QStringLiteral("logon"));
+        EXPECT_EQ(fs.readString(QStringLiteral("ip"), QStringLiteral("dflt")), QStringLiteral("db.example"));
+        EXPECT_EQ(fs.readString(QStringLiteral("Password"), QString()), QString());
+        {
+            const SettingsStore::Section inner(fs, QStringLiteral("TForm1"));
+            EXPECT_EQ(fs.readInteger(QStringLiteral("Hotkey"), 0), 49227);
+        }
+        EXPECT_EQ(fs.selectedSection(), QStringLiteral("logon")) << "an inner section gives the outer one back";
+    }
+    EXPECT_TRUE(fs.selectedSection().isEmpty());
     EXPECT_EQ(fs.readInteger(QStringLiteral("Hotkey"), 0), 49227);
 }
 
@@ -77,7 +85,7 @@ TEST(SettingsStore, WriteIntegerGoesToTheFileAtOnce)
 
     // The path is asked at every access: the file follows the running executable.
     target = dir.path(QStringLiteral("other.INI"));
-    fs.setIniSection(QStringLiteral("TForm4"));
+    const SettingsStore::Section dialog(fs, QStringLiteral("TForm4"));
     EXPECT_EQ(fs.readString(QStringLiteral("Edit1_Text"), QStringLiteral("none")), QStringLiteral("none"));
     fs.writeInteger(QStringLiteral("RadioGroup3_ItemIndex"), 2);
     EXPECT_EQ(dir.bytes(QStringLiteral("other.INI")), QByteArray("[TForm4]\nRadioGroup3_ItemIndex=2\n"));
@@ -102,7 +110,7 @@ TEST(SettingsStore, ASnapshotServesItsReadsFromOneReadingUntilItEndsOrAWrite)
     TestFolder dir;
     dir.put("[LogOn]\nIP=first.example\nSQLport=3306\n");
     SettingsStore fs = storageIn(dir);
-    fs.setIniSection(QStringLiteral("LogOn"));
+    const SettingsStore::Section logOn(fs, QStringLiteral("LogOn"));
     {
         const SettingsStore::Snapshot reading(fs);
         dir.put("[LogOn]\nIP=second.example\nSQLport=3307\n");

@@ -1,4 +1,4 @@
-#include "ui/ShortcutText.h"
+#include "keys/ShortcutText.h"
 
 #include <QStringView>
 #include <array>

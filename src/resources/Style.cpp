@@ -1,4 +1,4 @@
-#include "ui/Style.h"
+#include "resources/Style.h"
 
 #include "core/AppError.h"
 #include "core/ErrorBox.h"

@@ -1,4 +1,4 @@
-#include "ui/AppIcon.h"
+#include "resources/AppIcon.h"
 
 #include "resources/ProgramResources.h"
 

@@ -1,4 +1,4 @@
-#include "ui/VirtualKeys.h"
+#include "keys/KeyEventCodes.h"
 
 #include <gtest/gtest.h>
 
