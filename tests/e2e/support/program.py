@@ -39,11 +39,9 @@ class ProgramFolder:
         return subprocess.run([os.path.join(self.path, 'mirvaklon')], timeout=timeout).returncode
 
     def read_ini(self):
-        try:
-            with open(self.ini, encoding='utf-8') as f:
-                return f.read()
-        except FileNotFoundError:
-            return None
+        """The settings file's text, or None while there is none."""
+        data = read_bytes(self.ini)
+        return None if data is None else data.decode('utf-8')
 
     def stop(self):
         if self.process and self.process.poll() is None:
