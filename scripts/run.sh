@@ -29,7 +29,7 @@ if [ -d build/program/plugins ]; then cp -rf build/program/plugins "$program/"; 
 
 db_port=$(bash scripts/local-db.sh start "$demo/db")
 web_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-python3 scripts/demo-web.py "$web_port" & web_pid=$!
+python3 tests/e2e/support/cardserver.py "$web_port" & web_pid=$!
 cleanup() {
   kill "$web_pid" 2>/dev/null || true
   bash scripts/local-db.sh stop "$demo/db" >/dev/null 2>&1 || true

@@ -4,20 +4,14 @@ compositor)."""
 import datetime
 import os
 import subprocess
-import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, '..', 'app'))
-from desktop import (MenuReader, ProgramFolder, copy_text, pump, tray_icons, wait_until,  # noqa: E402
-                     window_geometry, xdotool)
-from localdb import LocalDbTestCase  # noqa: E402
-
-import gi  # noqa: E402
-
-gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi, GLib  # noqa: E402
+from support.accessible import field_text
+from support.desktop import (active_window, copy_text, pump, wait_until, window_geometry, windows_named,
+                             work_area, xdotool)
+from support.localdb import LocalDbTestCase
+from support.program import read_bytes
 
 YEAR = datetime.date.today().year
 FOUND = f'{YEAR}000123'       # an invoice of this year in the seed
@@ -29,51 +23,10 @@ BOX_SIZE = (369, 117)
 SWITCHES = 'CheckBox1_Checked=True\nRadioGroup1_ItemIndex=1\nRadioGroup2_ItemIndex=1\nRadioGroup3_ItemIndex=1\n'
 
 
-def read_bytes(path):
-    try:
-        with open(path, 'rb') as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
-
-
 def our_windows(size):
     """Our visible windows titled like the program, of the given size (the alert and the box share
     the title)."""
-    r = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', f'^{TITLE}$'], capture_output=True, text=True)
-    return [w for w in r.stdout.split() if (window_geometry(w) or (0, 0, 0, 0))[2:] == size]
-
-
-def work_area():
-    out = subprocess.run(['xprop', '-root', '_NET_WORKAREA'], capture_output=True, text=True).stdout
-    x, y, w, h = (int(v) for v in out.split('=')[1].split(',')[:4])
-    return x, y, w, h
-
-
-def active_window():
-    r = subprocess.run(['xdotool', 'getactivewindow'], capture_output=True, text=True)
-    return r.stdout.strip()
-
-
-def box_field_text():
-    """The input box's text field, read through the accessibility bus."""
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or app.get_name() != 'mirvaklon':
-            continue
-        todo = [app]
-        try:
-            while todo:
-                node = todo.pop()
-                if node is None:  # a widget that went away while the tree was walked
-                    continue
-                if node.get_role_name() == 'text':
-                    return Atspi.Text.get_text(node, 0, -1)
-                todo.extend(node.get_child_at_index(j) for j in range(node.get_child_count()))
-        except GLib.Error:
-            pass  # the same, noticed by the bus; the caller asks again
-    return None
+    return [w for w in windows_named(TITLE) if (window_geometry(w) or (0, 0, 0, 0))[2:] == size]
 
 
 class OtherProgram:
@@ -93,15 +46,9 @@ class OtherProgram:
 
 class AlertAndInputBox(LocalDbTestCase):
     def setUp(self):
-        self.menu = MenuReader()
-        self.folder = ProgramFolder(self.db.settings() + SWITCHES)
-        self.folder.start()
-        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10), 'tray icon did not appear')
+        super().setUp()
+        self.program = self.started(self.db.settings(switches=SWITCHES))
         self.pointer_away()
-
-    def tearDown(self):
-        self.folder.stop()
-        wait_until(lambda: not tray_icons(), timeout=5)
 
     @staticmethod
     def pointer_away():
@@ -113,11 +60,8 @@ class AlertAndInputBox(LocalDbTestCase):
         self.assertEqual(len(found), 1, 'more than one alert')
         return found[0]
 
-    def last_entry(self):
-        self.assertTrue(self.menu.open_tray_menu(tray_icons()[0]))
-        items = self.menu.items()
-        self.menu.close()
-        return [item for item in items if item[0].startswith('poslední')][0]
+    def box_field_text(self):
+        return field_text(self.program.process.pid)
 
     def test_a_missing_invoice_alerts_without_the_focus_and_its_message_opens_the_box_to_correct_it(self):
         other = OtherProgram()
@@ -130,7 +74,7 @@ class AlertAndInputBox(LocalDbTestCase):
         self.assertEqual(window_geometry(alert), (ax + aw - 329, ay + ah - 100, 329, 100), 'not in the bottom-right corner')
         pump(0.5)
         self.assertEqual(active_window(), other.window, 'the alert took the focus')
-        self.assertEqual(self.last_entry(), ('poslední:', False))
+        self.assertEqual(self.menu.last_entry(), ('poslední:', False))
 
         # The menu reading moved the pointer; a new miss, then its message clicked.
         copy_text(f'{YEAR}000778')
@@ -142,20 +86,20 @@ class AlertAndInputBox(LocalDbTestCase):
         self.assertTrue(box, 'the input box did not open')
         self.assertEqual(our_windows(ALERT_SIZE), [], 'the alert stayed')
         self.assertTrue(wait_until(lambda: active_window() == box[0], timeout=5), 'the box has not the focus')
-        self.assertEqual(wait_until(box_field_text, timeout=5), f'{YEAR}000778')
+        self.assertEqual(wait_until(self.box_field_text, timeout=5), f'{YEAR}000778')
 
         # The whole text is selected: typing replaces it. Tab, Tab and space press "OK".
         xdotool('type', '--delay', '30', FOUND)
-        self.assertTrue(wait_until(lambda: box_field_text() == FOUND, timeout=5), box_field_text())
+        self.assertTrue(wait_until(lambda: self.box_field_text() == FOUND, timeout=5), self.box_field_text())
         xdotool('key', '--delay', '50', 'Tab', 'Tab', 'space')
         self.assertTrue(wait_until(lambda: not our_windows(BOX_SIZE), timeout=5), 'the box stayed open')
 
         expected = self.db.blob(f"select obsah from firma_a.doklady where typ = 6 and cislodokladu = '{FOUND}'")
-        path = os.path.join(self.folder.path, 'fa.pdf')
+        path = os.path.join(self.program.path, 'fa.pdf')
         self.assertTrue(wait_until(lambda: read_bytes(path) == expected, timeout=10),
                         'fa.pdf did not appear with the stored bytes')
         self.assertEqual(our_windows(ALERT_SIZE), [], 'an alert remained')
-        self.assertEqual(self.last_entry(), (f'poslední: {FOUND}', True))
+        self.assertEqual(self.menu.last_entry(), (f'poslední: {FOUND}', True))
 
     def test_the_alert_leaves_by_itself_after_about_four_seconds_and_stays_under_the_pointer(self):
         copy_text(MISSING)
@@ -177,7 +121,7 @@ class AlertAndInputBox(LocalDbTestCase):
         left = time.monotonic()
         self.assertTrue(wait_until(lambda: not our_windows(ALERT_SIZE), timeout=3), 'the alert stayed')
         self.assertLess(time.monotonic() - left, 1.5)
-        self.assertIsNone(self.folder.process.poll())
+        self.assertIsNone(self.program.process.poll())
 
 
 if __name__ == '__main__':

@@ -2,16 +2,11 @@
 the program and as the tray menu's last entry."""
 import datetime
 import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
-from desktop import MenuReader, ProgramFolder, copy_text, tray_icons, wait_until  # noqa: E402
-from localdb import LocalDbTestCase  # noqa: E402
-
-def read_bytes(path):
-    with open(path, 'rb') as f:
-        return f.read()
+from support.desktop import copy_text, wait_until
+from support.localdb import LocalDbTestCase
+from support.program import read_bytes
 
 
 def maps_library(pid, name):
@@ -24,23 +19,8 @@ SWITCHES = 'CheckBox1_Checked=True\nCheckBox3_Checked=True\nCheckBox5_Checked=Tr
 
 class Documents(LocalDbTestCase):
     def setUp(self):
-        self.menu = MenuReader()
-        self.folder = ProgramFolder(self.db.settings() + SWITCHES)
-        self.folder.start()
-        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10))
-
-    def tearDown(self):
-        self.folder.stop()
-        wait_until(lambda: not tray_icons(), timeout=5)
-
-    def last_entry(self):
-        """The tray menu's last-number entry, or None while the menu cannot be read."""
-        icons = tray_icons()
-        if not icons or not self.menu.open_tray_menu(icons[0]):
-            return None
-        items = self.menu.items()
-        self.menu.close()
-        return [item for item in items if item[0].startswith('poslední')][0]
+        super().setUp()
+        self.folder = self.started(self.db.settings(switches=SWITCHES))
 
     def test_a_copied_number_becomes_its_pdf_and_the_last_entry(self):
         year = datetime.date.today().year
@@ -55,16 +35,16 @@ class Documents(LocalDbTestCase):
                 self.assertTrue(expected.startswith(b'%PDF'))
                 path = os.path.join(self.folder.path, file)
                 copy_text(f' {number}\n')
-                self.assertTrue(wait_until(lambda: os.path.exists(path) and read_bytes(path) == expected,
-                                           timeout=10), f'{file} did not appear with the stored bytes')
-                self.assertEqual(wait_until(self.last_entry), (f'poslední: {number}', True))
+                self.assertTrue(wait_until(lambda: read_bytes(path) == expected, timeout=10),
+                                f'{file} did not appear with the stored bytes')
+                self.assertEqual(wait_until(self.menu.last_entry), (f'poslední: {number}', True))
 
     def test_a_number_that_is_not_there_forgets_the_last_one(self):
         year = datetime.date.today().year
         copy_text(f'{year}000123')
         self.assertTrue(wait_until(lambda: os.path.exists(os.path.join(self.folder.path, 'fa.pdf')), timeout=10))
         copy_text(f'{year}999999')
-        self.assertTrue(wait_until(lambda: self.last_entry() == ('poslední:', False), timeout=10))
+        self.assertTrue(wait_until(lambda: self.menu.last_entry() == ('poslední:', False), timeout=10))
         self.assertIsNone(self.folder.process.poll())
 
     def test_the_database_client_is_loaded_by_the_first_lookup(self):

@@ -2,43 +2,20 @@
 clipboard and hot key, exit, single instance."""
 import os
 import subprocess
-import sys
-import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(__file__))
-from desktop import (KeyGrabber, MenuReader, ProgramFolder, copy_image, copy_text, pump,  # noqa: E402
-                     tray_icons, wait_until, windows_named, xdotool)
+from support.desktop import (KeyGrabber, copy_image, copy_text, pump, tray_icons, wait_until, windows_named,
+                             xdotool)
+from support.program import ProgramTestCase
 
 CONFIGURED = '[TForm4]\nEdit1_Text=12345679\nCheckBox2_Checked=True\nRadioGroup3_ItemIndex=1\n'
 SETTINGS_TITLE = 'TarVel náhledy - nastavení'
 
 
-class TrayShell(unittest.TestCase):
-    def setUp(self):
-        self.folders = []
-        self.menu = MenuReader()
-
-    def tearDown(self):
-        for f in self.folders:
-            f.stop()
-        # the tray host lets go of the icons of ended programs
-        wait_until(lambda: not tray_icons(), timeout=5)
-
-    def folder(self, ini=None):
-        f = ProgramFolder(ini)
-        self.folders.append(f)
-        return f
-
-    def started(self, ini=CONFIGURED):
-        f = self.folder(ini)
-        f.start()
-        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10), 'tray icon did not appear')
-        return f
-
+class TrayShell(ProgramTestCase):
     def test_first_start_opens_the_settings_and_their_closing_writes_every_key(self):
-        f = self.folder()
+        f = self.program_folder()
         f.start()
         dialog = wait_until(lambda: windows_named(SETTINGS_TITLE), timeout=10)
         self.assertTrue(dialog, 'the settings dialog did not open at the first start')
@@ -60,14 +37,14 @@ class TrayShell(unittest.TestCase):
         self.assertIsNone(f.process.poll(), 'the program ended after the dialog closed')
 
     def test_second_start_ends_at_once_and_a_copy_elsewhere_runs_on_its_own(self):
-        f = self.started()
+        f = self.started(CONFIGURED)
         began = time.monotonic()
         self.assertEqual(f.run_again(), 0)
         self.assertLess(time.monotonic() - began, 3)
         self.assertIsNone(f.process.poll())
         self.assertEqual(len(tray_icons()), 1)
 
-        other = self.folder(CONFIGURED)
+        other = self.program_folder(CONFIGURED)
         other.start()
         self.assertTrue(wait_until(lambda: len(tray_icons()) == 2, timeout=10))
         self.assertIsNone(other.process.poll())
@@ -80,7 +57,7 @@ class TrayShell(unittest.TestCase):
         self.assertIsNone(f.process.poll())
 
     def test_tray_menu_lists_its_items_and_exit_stores_the_hot_key(self):
-        f = self.started()
+        f = self.started(CONFIGURED)
         self.assertTrue(self.menu.open_tray_menu(tray_icons()[0]), 'the tray menu did not open')
         self.assertEqual(self.menu.items(), [
             ('TarVel náhledy', True), ('vyhledat firmu', True), ('nastavení aplikace', True),
@@ -93,23 +70,19 @@ class TrayShell(unittest.TestCase):
         self.assertEqual(tray_icons(), [])
 
     def test_copied_text_reaches_the_resolver_trimmed_and_a_picture_does_not(self):
-        f = self.started()
+        f = self.started(CONFIGURED)
         copy_text(' 12345679\n')
         pump(0.5)
-        self.assertTrue(self.menu.open_tray_menu(tray_icons()[0]))
-        self.assertIn(('poslední: 12345679', True), self.menu.items())
-        self.menu.close()
+        self.assertIn(('poslední: 12345679', True), self.menu.read())
 
         png = os.path.join(f.path, 'obrazek.png')
         subprocess.run(['convert', '-size', '8x8', 'xc:red', png], check=True)
         copy_image(png)
         pump(0.5)
-        self.assertTrue(self.menu.open_tray_menu(tray_icons()[0]))
-        self.assertIn(('poslední: 12345679', True), self.menu.items())
-        self.menu.close()
+        self.assertIn(('poslední: 12345679', True), self.menu.read())
 
     def test_the_icon_comes_back_when_the_tray_host_restarts(self):
-        f = self.started()
+        f = self.started(CONFIGURED)
         subprocess.run(['pkill', '-x', 'trayer'])
         self.assertTrue(wait_until(lambda: not tray_icons(), timeout=5))
         subprocess.Popen(['trayer', '--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '200',

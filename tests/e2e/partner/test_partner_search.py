@@ -1,70 +1,20 @@
 """The partner search as a user meets it: the tray menu opens it, typing narrows the list after
 the delay, and a double click on a partner opens the partner's card page, whose request reaches a
 local web server. The database is a seeded local server (scripts/local-db.sh)."""
-import os
-import shutil
-import subprocess
-import sys
-import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.abspath(os.path.join(HERE, '..', '..', '..'))
-sys.path.insert(0, os.path.join(HERE, '..', 'app'))
-from desktop import (PROGRAM_DIR, MenuReader, pump, tray_icons, wait_until, window_geometry,  # noqa: E402
-                     windows_named, xdotool)
-from gi.repository import Atspi, GLib  # noqa: E402
-from cardserver import CardServer  # noqa: E402
-from localdb import DIRECTORY_PASSWORD, LocalDb  # noqa: E402
+from support.accessible import Atspi, GLib, accessible_app, find
+from support.cardserver import CardServer
+from support.desktop import pump, tray_icons, wait_until, window_geometry, windows_named, x_property, xdotool
+from support.localdb import COMPANY_A, LocalDbTestCase
 
 TITLE = 'PDF doklad - vyhledat partnera'
-OWN_COMPANY = '27082440'            # Firma A of the seed data
+OWN_COMPANY = COMPANY_A             # Firma A of the seed data
 NOVOTNY = ('NOVOTNÝ, Hlavní 3, 60200, Brno', '25596641')
 NARROWED = ['Novák s.r.o., Dlouhá 5, 11000, Praha 1', NOVOTNY[0],
             'Šťastný a syn, Nová 12, 37001, České Budějovice']
-
-
-class Program:
-    """The whole built program folder (its plug-ins too) copied to a temporary place."""
-
-    def __init__(self, ini):
-        self.path = tempfile.mkdtemp(prefix='mirvaklon-partner-')
-        shutil.copytree(PROGRAM_DIR, self.path, dirs_exist_ok=True)
-        with open(os.path.join(self.path, 'mirvaklon.INI'), 'w', encoding='utf-8') as f:
-            f.write(ini)
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1', QTWEBENGINE_DISABLE_SANDBOX='1')
-        self.process = subprocess.Popen([os.path.join(self.path, 'mirvaklon')], env=env)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
-        shutil.rmtree(self.path, ignore_errors=True)
-
-
-def accessible_app(pid):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        try:
-            if app is not None and app.get_process_id() == pid:
-                return app
-        except Exception:  # an application that went away meanwhile
-            pass
-    return None
-
-
-def find(node, role, depth=0):
-    if node is None or depth > 12:
-        return None
-    if node.get_role_name() == role:
-        return node
-    for i in range(node.get_child_count()):
-        hit = find(node.get_child_at_index(i), role, depth + 1)
-        if hit is not None:
-            return hit
-    return None
+SWITCHES = 'CheckBox2_Checked=True\nRadioGroup2_ItemIndex=1\nRadioGroup3_ItemIndex=1\n'
 
 
 def rows(table):
@@ -86,30 +36,13 @@ def rows(table):
     raise AssertionError('the list kept changing while it was read')
 
 
-def root_property(window, name):
-    out = subprocess.run(['xprop'] + (['-root'] if window is None else ['-id', window]) + [name],
-                         capture_output=True, text=True).stdout
-    return [int(v) for v in out.split('=')[-1].replace(',', ' ').split()] if '=' in out else []
-
-
-class PartnerSearch(unittest.TestCase):
+class PartnerSearch(LocalDbTestCase):
     def setUp(self):
-        self.db = LocalDb()
-        self.addCleanup(self.db.stop)
+        super().setUp()
         self.web = CardServer()
         self.addCleanup(self.web.stop)
-        ini = (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.db.port}\nPassword={DIRECTORY_PASSWORD}\n'
-               f'[http]\nSkripty=http://127.0.0.1:{self.web.port}/tarvel\n'
-               f'[TForm4]\nEdit1_Text={OWN_COMPANY}\nCheckBox2_Checked=True\nRadioGroup2_ItemIndex=1\n'
-               f'RadioGroup3_ItemIndex=1\n')
-        self.menu = MenuReader()
-        self.program = Program(ini)
-        # After the program ends, the tray host lets go of its icon before the next test starts.
-        self.addCleanup(lambda: wait_until(lambda: not tray_icons(), timeout=5))
-        self.addCleanup(self.program.stop)
-        icons = wait_until(lambda: tray_icons(), timeout=10)
-        self.assertEqual(len(icons), 1, 'tray icon did not appear')
-        self.icon = icons[0]
+        self.program = self.started(self.db.settings(OWN_COMPANY, SWITCHES, skripty=f'{self.web.base}/tarvel'))
+        self.icon = tray_icons()[0]
 
     def open_from_tray_menu(self):
         self.assertTrue(self.menu.choose(self.icon, 'vyhledat firmu'), 'the menu item was not chosen')
@@ -130,8 +63,8 @@ class PartnerSearch(unittest.TestCase):
         self.assertTrue(wait_until(lambda: len(rows(table)) == 6, timeout=5), rows(table))
 
         # Centred on the work area (the tray panel's strip excluded), frame included.
-        area_x, area_y, area_w, area_h = root_property(None, '_NET_WORKAREA')[:4]
-        left, right, top, bottom = wait_until(lambda: root_property(window, '_NET_FRAME_EXTENTS'), timeout=3)
+        area_x, area_y, area_w, area_h = x_property('_NET_WORKAREA')[:4]
+        left, right, top, bottom = wait_until(lambda: x_property('_NET_FRAME_EXTENTS', window), timeout=3)
         pump(0.3)
         x, y, w, h = window_geometry(window)
         self.assertEqual((w, h), (557, 331))

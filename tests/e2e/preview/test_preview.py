@@ -7,11 +7,12 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from helpers import (CARD_COLOUR, COMPANY_A, CardServer, LocalDbTestCase, PdfApplication, copy_text,  # noqa: E402
-                     is_dark, is_white, near, program_folder, screen_size, screenshot, share, start,
-                     vm_rss_kib, window_geometry)
-from desktop import MenuReader, pump, tray_icons, wait_until, windows_named  # noqa: E402
+from support.cardserver import CARD_COLOUR, CardServer
+from support.desktop import copy_text, pump, tray_icons, wait_until, window_geometry, windows_named
+from support.localdb import COMPANY_A, LocalDbTestCase
+from support.pdfapp import PdfApplication
+from support.program import vm_rss_kib
+from support.screen import is_dark, is_white, near, screen_size, screenshot, share
 
 YEAR = datetime.date.today().year
 INVOICE = f'{YEAR}000123'
@@ -27,23 +28,8 @@ def settings(db, display_mode=1, card=False, skripty=None):
 
 
 class Preview(LocalDbTestCase):
-    def setUp(self):
-        self.folders = []
-        self.cleanups = []
-
-    def tearDown(self):
-        for f in self.folders:
-            f.stop()
-        for c in self.cleanups:
-            c()
-        wait_until(lambda: not tray_icons(), timeout=5)
-
     def started(self, ini, env=None):
-        f = program_folder(ini)
-        self.folders.append(f)
-        self.menu = MenuReader()
-        start(f, env)
-        self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10), 'tray icon did not appear')
+        f = super().started(ini, env)
         pump(0.3)
         return f
 
@@ -74,7 +60,7 @@ class Preview(LocalDbTestCase):
 
     def test_display_mode_0_hands_the_pdf_to_the_desktops_application(self):
         app = PdfApplication()
-        self.cleanups.append(app.remove)
+        self.addCleanup(app.remove)
         f = self.started(settings(self.db, display_mode=0), env=app.env)
         copy_text(INVOICE)
         opened = wait_until(app.opened, timeout=10)
@@ -100,7 +86,7 @@ class Preview(LocalDbTestCase):
 
     def test_a_company_number_shows_its_card_page_from_the_scripts(self):
         server = CardServer()
-        self.cleanups.append(server.stop)
+        self.addCleanup(server.stop)
         f = self.started(settings(self.db, card=True, skripty=server.base))
         copy_text('12345679')
         window = self.preview_window()

@@ -3,7 +3,8 @@ import os
 import shutil
 import subprocess
 import tempfile
-import unittest
+
+from support.program import ProgramTestCase
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..', '..'))
 SCRIPT = os.path.join(ROOT, 'scripts', 'local-db.sh')
@@ -28,11 +29,15 @@ class LocalDb:
         return (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nUser=aujczrwpung\nDatabase=brinol\n'
                 f'Password={DIRECTORY_PASSWORD}\n')
 
-    def settings(self, company=COMPANY_A):
-        """The directory's address and password (the rest by the program's defaults) and the
-        company number."""
-        return (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nPassword={DIRECTORY_PASSWORD}\n'
-                f'[TForm4]\nEdit1_Text={company}\n')
+    def settings(self, company=COMPANY_A, switches='', skripty=None):
+        """A settings file: the directory's address and password (the rest by the program's
+        defaults), the company number followed by the switches' lines, and the web scripts'
+        address when one is given."""
+        ini = (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nPassword={DIRECTORY_PASSWORD}\n'
+               f'[TForm4]\nEdit1_Text={company}\n{switches}')
+        if skripty is not None:
+            ini += f'[http]\nSkripty={skripty}\n'
+        return ini
 
     def _root(self, sql):
         return subprocess.run(['mariadb', '--no-defaults', '-uroot', f'--socket={self.socket}', '-N', '-B', '-e', sql],
@@ -55,14 +60,16 @@ class LocalDb:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
-class LocalDbTestCase(unittest.TestCase):
-    """A test case whose tests share one local database, started before the first and stopped
-    after the last."""
+class LocalDbTestCase(ProgramTestCase):
+    """Program tests that share one local database, started before the first and stopped after
+    the last."""
 
     @classmethod
     def setUpClass(cls):
+        super().setUpClass()
         cls.db = LocalDb()
 
     @classmethod
     def tearDownClass(cls):
         cls.db.stop()
+        super().tearDownClass()
