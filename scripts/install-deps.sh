@@ -3,7 +3,7 @@
 set -euo pipefail
 
 BUILD_PKGS=(
-  cmake ninja-build g++ pkg-config clang
+  cmake ninja-build g++ pkg-config clang clang-format
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-webengine-dev
   libmariadb-dev libssl-dev libatspi2.0-dev libglib2.0-dev libx11-dev libxcb1-dev libgtest-dev
   fonts-dejavu-core

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test:
+# Installs what is missing, checks the formatting, builds, and runs every test:
 #   1. the release build: all tests (unit, db, gui, e2e) inside a throw-away desktop session;
 #   2. the sanitizer build (ASan + UBSan): the unit, db and gui tests;
 #   3. the libFuzzer targets, each for a bounded time.
@@ -8,6 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh
+echo "== formatting"
+bash scripts/check-format.sh
 export QTWEBENGINE_DISABLE_SANDBOX=1
 session=scripts/test-session.sh
 

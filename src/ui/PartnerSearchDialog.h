@@ -17,7 +17,7 @@ class QTableView;
 class QTimer;
 class DbConnection;
 
-// The partner search "PDF doklad - vyhledat partnera" (unit hledat). Created at first use and
+// The partner search "PDF doklad - vyhledat partnera". Created at first use and
 // reused: the phrase and the focus stay from one opening to the next.
 //
 // Each opening routes the main form's shared connection to the configured company's database

@@ -56,7 +56,7 @@ private:
     void setCaptureMode(bool on);
     void setKeyPreview(bool on);
 
-    // Handlers, named after the form's events.
+    // What the dialog's events do.
     void stopRecording();
     void onShow();
     void onActivationChoice();
