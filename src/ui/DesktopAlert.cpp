@@ -1,5 +1,7 @@
 #include "ui/DesktopAlert.h"
 
+#include "platform/WindowHints.h"
+
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -12,13 +14,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 
-#include <X11/Xlib.h>
-#include <xcb/xcb.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace {
 
@@ -68,23 +64,11 @@ QString wrappedAndElided(const QString &text, const QFont &font, const QSize &bo
     return lines.join(QLatin1Char('\n'));
 }
 
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_NONE;
-}
-
-QNativeInterface::QX11Application *x11()
-{
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-}
-
 } // namespace
 
 DesktopAlert::DesktopAlert(const QPixmap &picture)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      hints_(createWindowHints())
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
@@ -146,14 +130,16 @@ void DesktopAlert::showAlert()
     displayTimer_.stop();
     pressedOnMessage_ = false;
     if (!visible)
-        compositing_ = compositorRunning();
+        compositing_ = hints_->compositorRunning();
     applyOpacity(compositing_ ? 0.0 : 1.0);
     layoutMessage();
     placeInCorner();
     if (!visible) {
         keepOffTaskbar();
         show();
-        dropGroupOwner();
+        // The toolkit makes a tool window without a parent transient for the whole application;
+        // the alert belongs to no window.
+        hints_->dropGroupOwner(winId());
     }
     raise();
     startFade(0.0, 1.0, kFadeInMs, Phase::FadingIn);
@@ -187,10 +173,8 @@ void DesktopAlert::applyOpacity(qreal opacity)
     if (!compositing_ && opacity < 1.0)
         return;
     setWindowOpacity(opacity);
-    // Qt sets the opacity property without flushing the connection; unflushed, the change
-    // would wait for the next unrelated request.
-    if (auto *x = x11())
-        xcb_flush(x->connection());
+    // Unsent, the change would wait for the next unrelated request.
+    hints_->sendOpacityNow();
 }
 
 void DesktopAlert::startFade(qreal from, qreal to, int ms, Phase phase)
@@ -287,41 +271,8 @@ void DesktopAlert::resizeEvent(QResizeEvent *event)
 
 void DesktopAlert::keepOffTaskbar()
 {
-    auto *x = x11();
-    if (!x)
-        return;
-    // Set while unmapped: the toolkit adds its own states to these when it maps the window, and
-    // the window manager drops them all when it is withdrawn again.
-    xcb_connection_t *connection = x->connection();
-    const xcb_atom_t states[] = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(winId()), internAtom(connection, "_NET_WM_STATE"),
-                        XCB_ATOM_ATOM, 32, 2, states);
-}
-
-void DesktopAlert::dropGroupOwner()
-{
-    // The toolkit makes a tool window without a parent transient for the whole application;
-    // the alert belongs to no window.
-    if (auto *x = x11()) {
-        xcb_delete_property(x->connection(), xcb_window_t(winId()), XCB_ATOM_WM_TRANSIENT_FOR);
-        xcb_flush(x->connection());
-    }
-}
-
-bool DesktopAlert::compositorRunning()
-{
-    auto *x = x11();
-    if (!x || !x->display())
-        return false;
-    xcb_connection_t *connection = x->connection();
-    // A compositing manager owns the selection _NET_WM_CM_S<screen number>.
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(XDefaultScreen(x->display()));
-    const xcb_atom_t selection = internAtom(connection, name.constData());
-    if (selection == XCB_NONE)
-        return false;
-    const xcb_get_selection_owner_cookie_t ownerCookie = xcb_get_selection_owner(connection, selection);
-    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
-        xcb_get_selection_owner_reply(connection, ownerCookie, nullptr), &std::free);
-    return owner && owner->owner != XCB_NONE;
+    // Before the window is shown, and only where there is a window system: asking for the
+    // native window creates it.
+    if (hints_->connected())
+        hints_->keepOffTaskbarAndPager(winId());
 }

@@ -6,9 +6,11 @@
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QToolButton;
+class WindowHints;
 
 // The not-found alert of the main form: a small top-most notice in the
 // bottom-right corner of the primary screen's work area that never takes the keyboard focus.
@@ -65,9 +67,9 @@ private:
     void startFadeOut();
     bool pointerOver() const;
     void keepOffTaskbar();
-    void dropGroupOwner();
-    static bool compositorRunning();
 
+    // What the toolkit does not do for us; first, so that it outlives the fade.
+    std::unique_ptr<WindowHints> hints_;
     QLabel *picture_ = nullptr;
     QLabel *header_ = nullptr;
     QLabel *messageLabel_ = nullptr;

@@ -4,6 +4,8 @@
 #include "ui/DesktopAlert.h"
 #include "ui/FormFont.h"
 
+#include "platform/WindowHints.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,62 +18,12 @@
 #include <QThread>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
-#include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <memory>
 
 namespace {
 
 constexpr int kClientWidth = 369;
 constexpr int kClientHeight = 117;
-
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr), &std::free);
-    return reply ? reply->atom : XCB_NONE;
-}
-
-// A request to the window manager about one of our windows (EWMH client message to the root).
-void tellWindowManager(xcb_connection_t *c, xcb_window_t window, const char *message, std::array<std::uint32_t, 5> data)
-{
-    std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
-        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
-    if (!tree)
-        return;
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = internAtom(c, message);
-    std::copy(data.begin(), data.end(), event.data.data32);
-    xcb_send_event(c, 0, tree->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&event));
-    xcb_flush(c);
-}
-
-// _NET_FRAME_EXTENTS: left, right, top, bottom.
-std::optional<QMargins> frameExtents(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
-{
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 4), nullptr),
-        &std::free);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
-        return std::nullopt;
-    const auto *v = static_cast<const std::uint32_t *>(xcb_get_property_value(reply.get()));
-    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-}
 
 // Processes events until the condition holds, at most ms milliseconds.
 bool processEventsUntil(const std::function<bool()> &condition, int ms)
@@ -99,7 +51,7 @@ QPushButton *button(const QString &caption, const QRect &place, QWidget *parent)
 
 } // namespace
 
-NumberInputBox::NumberInputBox(QWidget *parent) : QDialog(parent)
+NumberInputBox::NumberInputBox(QWidget *parent) : QDialog(parent), hints_(createWindowHints())
 {
     setWindowTitle(QStringLiteral("TarVel náhledy"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -210,8 +162,7 @@ void NumberInputBox::onShow()
 
 void NumberInputBox::settleInFront()
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c)
+    if (!hints_->connected())
         return;
     // Once on screen: centred by its real frame, and with the keyboard. The window manager may
     // refuse the focus to a program that is not in front (openbox does when the request is
@@ -222,28 +173,18 @@ void NumberInputBox::settleInFront()
     centreInWorkArea();
     if (isActiveWindow())
         return;
-    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(winId()), XCB_CURRENT_TIME);
-    xcb_flush(c);
+    hints_->giveInputFocus(winId());
     processEventsUntil([this] { return !isVisible() || isActiveWindow(); }, 500);
 }
 
 void NumberInputBox::learnFrameSize()
 {
-    xcb_connection_t *c = x11Connection();
-    if (!c)
-        return;
+    if (!hints_->connected())
+        return;   // asking for the native window would create it before its time
     // Centring needs the frame's size, which the window manager tells only when asked (or once
     // it has framed the window, too late for the first showing).
-    const auto window = xcb_window_t(winId());
-    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
-    tellWindowManager(c, window, "_NET_REQUEST_FRAME_EXTENTS", {0, 0, 0, 0, 0});
-    QElapsedTimer timer;
-    timer.start();
-    std::optional<QMargins> margins;
-    while (!(margins = frameExtents(c, window, extents)) && timer.elapsed() < 300)
-        QThread::msleep(5);
-    if (margins)
-        frame_ = *margins;
+    if (const std::optional<FrameMargins> m = hints_->frameMargins(winId(), std::chrono::milliseconds(300)))
+        frame_ = QMargins(m->left, m->top, m->right, m->bottom);
 }
 
 void NumberInputBox::centreInWorkArea()
@@ -270,6 +211,7 @@ void NumberInputBox::centreInWorkArea()
 
 void NumberInputBox::takeOtherWindowsOffTop()
 {
+    const std::unique_ptr<WindowHints> hints = createWindowHints();
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || !w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             continue;
@@ -281,10 +223,6 @@ void NumberInputBox::takeOtherWindowsOffTop()
         w->overrideWindowFlags(flags);
         if (QWindow *handle = w->windowHandle())
             handle->setFlags(flags);
-        if (xcb_connection_t *c = x11Connection()) {
-            tellWindowManager(c, xcb_window_t(w->winId()), "_NET_WM_STATE",
-                              {0 /* remove */, internAtom(c, "_NET_WM_STATE_ABOVE"),
-                               internAtom(c, "_NET_WM_STATE_STAYS_ON_TOP"), 1 /* from an application */, 0});
-        }
+        hints->leaveStayOnTopBand(w->winId());
     }
 }

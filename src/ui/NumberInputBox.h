@@ -3,11 +3,13 @@
 #include <QDialog>
 #include <QMargins>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class WindowHints;
 
 // The input box: one line in which a number is corrected and offered again.
 // Created at first use and reused; every opener sets the text before showing it.
@@ -43,6 +45,7 @@ private:
     void learnFrameSize();
     void centreInWorkArea();
 
+    std::unique_ptr<WindowHints> hints_;   // what the toolkit does not do for us
     bool shownBefore_ = false;
     QMargins frame_;   // the window manager's frame around the box
 

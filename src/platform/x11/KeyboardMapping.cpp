@@ -1,6 +1,6 @@
 #include "platform/x11/KeyboardMapping.h"
 
-#include <cstdlib>
+#include "platform/x11/XcbReply.h"
 
 KeyboardMapping::KeyboardMapping(xcb_connection_t *connection)
 {
@@ -10,17 +10,15 @@ KeyboardMapping::KeyboardMapping(xcb_connection_t *connection)
     const auto keysCookie = xcb_get_keyboard_mapping(connection, setup->min_keycode, count);
     const auto modsCookie = xcb_get_modifier_mapping(connection);
 
-    if (auto *reply = xcb_get_keyboard_mapping_reply(connection, keysCookie, nullptr)) {
+    if (const auto reply = xcbReply(xcb_get_keyboard_mapping_reply(connection, keysCookie, nullptr))) {
         keysymsPerKeycode_ = reply->keysyms_per_keycode;
-        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply);
-        keysyms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply));
-        std::free(reply);
+        const xcb_keysym_t *syms = xcb_get_keyboard_mapping_keysyms(reply.get());
+        keysyms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(reply.get()));
     }
-    if (auto *reply = xcb_get_modifier_mapping_reply(connection, modsCookie, nullptr)) {
+    if (const auto reply = xcbReply(xcb_get_modifier_mapping_reply(connection, modsCookie, nullptr))) {
         keycodesPerModifier_ = reply->keycodes_per_modifier;
-        const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(reply);
-        modifierKeycodes_.assign(codes, codes + xcb_get_modifier_mapping_keycodes_length(reply));
-        std::free(reply);
+        const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(reply.get());
+        modifierKeycodes_.assign(codes, codes + xcb_get_modifier_mapping_keycodes_length(reply.get()));
     }
 }
 

@@ -1,14 +1,12 @@
 #include "platform/x11/X11ClipboardMonitor.h"
 
 #include "core/AppError.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QStringDecoder>
-#include <cstdlib>
-#include <cstring>
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -19,12 +17,8 @@ QClipboard *clipboard()
 
 xcb_window_t clipboardOwner(xcb_connection_t *c, xcb_atom_t selection)
 {
-    xcb_window_t owner = XCB_NONE;
-    if (auto *reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr)) {
-        owner = reply->owner;
-        std::free(reply);
-    }
-    return owner;
+    const auto reply = xcbReply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return reply ? reply->owner : XCB_NONE;
 }
 
 } // namespace
@@ -119,12 +113,7 @@ void X11ClipboardMonitor::giveUpForeignOwner()
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
     if (!c)
         return;
-    static const char kName[] = "CLIPBOARD";
-    xcb_atom_t selection = XCB_NONE;
-    if (auto *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(kName), kName), nullptr)) {
-        selection = reply->atom;
-        std::free(reply);
-    }
+    const xcb_atom_t selection = internAtom(c, "CLIPBOARD");
     if (selection == XCB_NONE)
         throw AppError(QStringLiteral("Cannot open clipboard: the X server does not answer"));
     if (clipboardOwner(c, selection) == XCB_NONE)

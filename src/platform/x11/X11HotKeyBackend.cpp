@@ -2,10 +2,10 @@
 
 #include "platform/x11/KeyboardMapping.h"
 #include "platform/x11/VirtualKeys.h"
+#include "platform/x11/XcbReply.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <cstdlib>
 #include <cstring>
 
 #define XK_MISCELLANY
@@ -46,11 +46,8 @@ X11HotKeyBackend::X11HotKeyBackend()
 
     static const char kXkb[] = "XKEYBOARD";
     const auto cookie = xcb_query_extension(connection_, std::strlen(kXkb), kXkb);
-    if (auto *reply = xcb_query_extension_reply(connection_, cookie, nullptr)) {
-        if (reply->present)
-            xkbEventBase_ = reply->first_event;
-        std::free(reply);
-    }
+    if (const auto reply = xcbReply(xcb_query_extension_reply(connection_, cookie, nullptr)); reply && reply->present)
+        xkbEventBase_ = reply->first_event;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -126,9 +123,8 @@ bool X11HotKeyBackend::take(const Plan &plan)
                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool refused = false;
     for (std::size_t i = 0; i < cookies.size(); ++i) {
-        if (xcb_generic_error_t *error = xcb_request_check(connection_, cookies[i])) {
+        if (xcbReply(xcb_request_check(connection_, cookies[i]))) {
             refused = true;   // BadAccess: another client holds this combination
-            std::free(error);
         } else {
             grabs_.push_back(plan.grabs[i]);
         }
