@@ -175,7 +175,7 @@ TEST_F(PreviewWindowTest, GeometryOnA1024x768Screen)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PreviewWindow.DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf")});
+                {QStringLiteral("--gtest_filter=PreviewWindowTest.DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString log = QString::fromLocal8Bit(child.readAll());
     xvfb.terminate();
