@@ -1,4 +1,5 @@
 // The desktop alert as the X server, the window manager and the user see it.
+#include "Display.h"
 #include "Session.h"
 #include "XProbe.h"
 
@@ -24,8 +25,7 @@ class Alert : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         probe = std::make_unique<XProbe>();
         alert = std::make_unique<DesktopAlert>(alertPicture());
         alert->onMessageClick = [this] { ++messageClicks; };

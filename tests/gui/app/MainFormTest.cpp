@@ -1,4 +1,5 @@
 // The real main form with its real X11 clipboard and hot key, on the test session's display.
+#include "Display.h"
 #include "FindChild.h"
 #include "app/TrayApplication.h"
 #include "EventWait.h"
@@ -48,8 +49,7 @@ class MainForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         ASSERT_TRUE(dir.isValid());
         ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
         errors.clear();
@@ -282,14 +282,3 @@ TEST_F(MainForm, ExitWritesTheHotKeyCodeOrReportsARefusedWrite)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Without a display the tests skip; listing them must still work.
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,6 +1,8 @@
 // The preview window hosted by the real main form on the test session's display: place and look,
 // one window at a time, and its close.
+#include "Display.h"
 #include "FindChild.h"
+#include "TestMain.h"
 #include "TestPdf.h"
 #include "app/TrayApplication.h"
 #include "EventWait.h"
@@ -31,6 +33,12 @@
 #include <unistd.h>
 
 namespace {
+
+// The browser engine refuses to run as root with its sandbox; tests only.
+const BeforeApplication sandboxAsRoot([] {
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+});
 
 QString output(const QString &program, const QStringList &args)
 {
@@ -70,8 +78,7 @@ class PreviewWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         ASSERT_TRUE(dir.isValid());
         ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
         ErrorBox::setPresenter([this](const QString &m) { errors << m; });
@@ -378,16 +385,3 @@ extern "C" const char *__asan_default_options()
     return "new_delete_type_mismatch=0";
 }
 #endif
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The browser engine refuses to run as root with its sandbox; tests only.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -10,9 +10,8 @@
 #include <memory>
 #include <xcb/xcb.h>
 
-// The tests' QGuiApplication on the X display of the test session (none without DISPLAY).
-bool haveDisplay();
-
+// The platform tests run on the X display of the test session, in a QGuiApplication on xcb (the
+// shared test main, mv_add_test(... MAIN x11)).
 
 // Runs a command to its end, processing events meanwhile; its exit code, -1 when it failed.
 int run(const QString &program, const QStringList &arguments);
