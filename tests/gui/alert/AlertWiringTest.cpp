@@ -70,11 +70,7 @@ protected:
 
     static void copy(const QByteArray &text)
     {
-        QProcess p;
-        p.start("xclip", {"-selection", "clipboard", "-i"});
-        p.write(text);
-        p.closeWriteChannel();
-        waitFor([&] { return p.state() == QProcess::NotRunning; }, 5000);
+        runProgram("xclip", {"-selection", "clipboard", "-i"}, {.timeoutMs = 5000, .input = text, .handleEvents = true});
     }
     static void type(const QString &text)
     {

@@ -116,8 +116,9 @@ TEST_F(Alert, ShowsInTheWorkAreasCornerOnTopWithoutTakingTheFocus)
     EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.join(' ').toStdString();
     EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.join(' ').toStdString();
     // For a person to look at.
-    run("import", {"-window", "root", "-crop", QStringLiteral("329x100+%1+%2").arg(area.right() + 1 - 329).arg(area.bottom() + 1 - 100),
-                   QStringLiteral(MV_BINARY_DIR "/alert.png")});
+    runProgram("import", {"-window", "root", "-crop", QStringLiteral("329x100+%1+%2").arg(area.right() + 1 - 329).arg(area.bottom() + 1 - 100),
+                          QStringLiteral(MV_BINARY_DIR "/alert.png")},
+               kOnTheDesktop);
     // No owner window.
     EXPECT_TRUE(probe->values(window(), "WM_TRANSIENT_FOR").empty() ||
                 probe->values(window(), "WM_TRANSIENT_FOR").front() == probe->root());

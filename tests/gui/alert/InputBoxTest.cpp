@@ -241,7 +241,8 @@ TEST_F(InputBox, ComesAboveAStayOnTopWindowTakesTheKeyboardAndIsCentred)
             EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << frame.y() << " " << area.y();
 
             if (opening == 1)   // for a person to look at
-                run("import", {"-window", QString::number(probe->frameOf(window())), MV_BINARY_DIR "/input-box.png"});
+                runProgram("import", {"-window", QString::number(probe->frameOf(window())), MV_BINARY_DIR "/input-box.png"},
+                           kOnTheDesktop);
             // The keyboard really reaches it.
             type("77");
             EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "77");

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "EventWait.h"
+#include "Process.h"
 
 #include <QProcess>
 #include <QString>
 #include <functional>
 #include <memory>
 
-// Runs a command to its end, processing events meanwhile; its exit code, -1 when it failed.
-int run(const QString &program, const QStringList &arguments, int ms = 10000);
+// How the capture tests run a command to its end: events processed meanwhile, for the commands
+// that wait for a window of our own.
+inline const RunOptions kWithEvents{.handleEvents = true};
 
 // The text of a marked text ("|" caret, "[" "]" selection) and the marked range in UTF-16 units.
 struct MarkedText {

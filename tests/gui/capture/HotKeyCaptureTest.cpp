@@ -59,7 +59,10 @@ protected:
         form->process(QString());
         ASSERT_EQ(lastEntry(), kForgotten);
     }
-    void pressHotKey() { ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}), 0); }
+    void pressHotKey()
+    {
+        ASSERT_EQ(runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}, kWithEvents).exitCode, 0);
+    }
     // Presses the hot key and waits for the resolver to show number.
     bool captures(const QString &number)
     {

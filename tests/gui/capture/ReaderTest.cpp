@@ -144,9 +144,12 @@ TEST_F(Reader, NothingFocusedGivesAnEmptyTextWithinTheBudget)
         ASSERT_TRUE(other.waitForStarted());
         // Found once mapped; retried while the window manager still refuses it.
         ASSERT_TRUE(waitFor([] {
-            return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                                   QStringLiteral("--classname"), QStringLiteral("capture-xmessage"),
-                                                   QStringLiteral("windowactivate"), QStringLiteral("--sync")}) == 0;
+            return runProgram(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--classname"), QStringLiteral("capture-xmessage"), QStringLiteral("windowactivate"),
+                               QStringLiteral("--sync")},
+                              kWithEvents)
+                       .exitCode == 0;
         }, 10000));
         QElapsedTimer timer;
         timer.start();
@@ -227,7 +230,9 @@ TEST_F(Reader, OwnFieldsAreReadInProcess)
     window.resize(300, 80);
     window.show();
     ASSERT_TRUE(waitFor([&] {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.winId())}) == 0;
+        return runProgram(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.winId())},
+                          kWithEvents)
+                   .exitCode == 0;
     }, 10000));
     ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }, 10000));
     edit->setFocus();

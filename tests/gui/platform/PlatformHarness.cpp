@@ -5,17 +5,7 @@
 
 int run(const QString &program, const QStringList &arguments)
 {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForStarted(5000))
-        return -1;
-    // events go on meanwhile: the program may ask our clipboard or change our keyboard
-    if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, 15000)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return runProgram(program, arguments, {.timeoutMs = 15000, .handleEvents = true}).exitCode;
 }
 
 Companion::Companion(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)

@@ -2,6 +2,7 @@
 // one window at a time, and its close.
 #include "Display.h"
 #include "FindChild.h"
+#include "Process.h"
 #include "TestMain.h"
 #include "TestPdf.h"
 #include "app/TrayApplication.h"
@@ -40,18 +41,10 @@ const BeforeApplication sandboxAsRoot([] {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 });
 
-QString output(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
 // What the X server knows of a window: its absolute place and size.
 QRect xGeometry(WId id)
 {
-    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    const QString info = programOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
     auto field = [&](const char *name) {
         const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)"));
         return re.match(info).captured(1).toInt();
@@ -138,7 +131,7 @@ TEST_F(PreviewWindowTest, DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf)
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(window->parentWidget(), form.get());
-    EXPECT_TRUE(output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")})
+    EXPECT_TRUE(programOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")})
                     .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
 
     EXPECT_EQ(child<QWidget>(window, "Panel1")->geometry(), QRect(0, 0, 800, 41));
@@ -206,8 +199,8 @@ TEST_F(PreviewWindowTest, RepeatedShowingsLeaveExactlyOneWindow)
     }
     EXPECT_EQ(liveWindows(), QList<PreviewWindow *>{form->previewWindow()});
     EXPECT_TRUE(waitFor([] {
-        return output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                                  QStringLiteral("^Form3$")})
+        return programOutput(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                         QStringLiteral("^Form3$")})
                    .split('\n', Qt::SkipEmptyParts)
                    .size() == 1;
     }));
@@ -232,8 +225,8 @@ TEST_F(PreviewWindowTest, CloseButtonClosesAndTheEventLoopDestroysTheWindowLater
 
     // A real click on the button, placed by where the X server has the window.
     const QPoint button = place.topLeft() + child<QPushButton>(window, "JvTransparentButton1")->geometry().center();
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(button.x()),
-                                                  QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")});
+    runProgram(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
+                                           QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
     EXPECT_TRUE(waitFor([&] { return destroyed == 1; }));
     EXPECT_EQ(navigations, QStringList{PreviewAddress::fileAddress(executableFolder(), QStringLiteral("index.html"))});
