@@ -6,20 +6,6 @@
 #include <QThread>
 #include <csignal>
 
-MarkedText unmark(const QString &marked)
-{
-    MarkedText m;
-    for (QChar c : marked) {
-        if (c == u'|' || c == u'[')
-            m.start = int(m.text.size());
-        if (c == u'|' || c == u']')
-            m.end = int(m.text.size());
-        if (c != u'|' && c != u'[' && c != u']')
-            m.text += c;
-    }
-    return m;
-}
-
 CaptureTarget::CaptureTarget(Toolkit toolkit, const QString &widget, const QString &markedText)
 {
     static int counter = 0;

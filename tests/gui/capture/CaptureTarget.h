@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventWait.h"
+#include "MarkedText.h"
 #include "Process.h"
 
 #include <QProcess>
@@ -11,14 +12,6 @@
 // How the capture tests run a command to its end: events processed meanwhile, for the commands
 // that wait for a window of our own.
 inline const RunOptions kWithEvents{.handleEvents = true};
-
-// The text of a marked text ("|" caret, "[" "]" selection) and the marked range in UTF-16 units.
-struct MarkedText {
-    QString text;
-    int start = 0;
-    int end = 0;
-};
-MarkedText unmark(const QString &marked);
 
 // A small program of our own for the capture to read, in front with its one widget focused.
 class CaptureTarget {
