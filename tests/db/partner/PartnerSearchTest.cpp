@@ -426,13 +426,3 @@ TEST_F(PartnerSearch, ANestedRoutingEmptiesTheListUntilTheNextOpening)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Widgets without a display, so the database tests run anywhere.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

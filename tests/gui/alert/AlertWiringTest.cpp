@@ -1,5 +1,6 @@
 // The main form with its alert and input box: a click on the alert's message and an unrecognised
 // copied text open the box, and its answer goes to the resolver as typed.
+#include "Display.h"
 #include "FindChild.h"
 #include "ModalHook.h"
 #include "Session.h"
@@ -32,8 +33,7 @@ class AlertWiring : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         ASSERT_TRUE(dir.isValid());
         const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
         QFile f(ini);
@@ -70,11 +70,7 @@ protected:
 
     static void copy(const QByteArray &text)
     {
-        QProcess p;
-        p.start("xclip", {"-selection", "clipboard", "-i"});
-        p.write(text);
-        p.closeWriteChannel();
-        waitFor([&] { return p.state() == QProcess::NotRunning; }, 5000);
+        runProgram("xclip", {"-selection", "clipboard", "-i"}, {.timeoutMs = 5000, .input = text, .handleEvents = true});
     }
     static void type(const QString &text)
     {

@@ -1,4 +1,5 @@
 // The desktop alert as the X server, the window manager and the user see it.
+#include "Display.h"
 #include "Session.h"
 #include "XProbe.h"
 
@@ -24,8 +25,7 @@ class Alert : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         probe = std::make_unique<XProbe>();
         alert = std::make_unique<DesktopAlert>(alertPicture());
         alert->onMessageClick = [this] { ++messageClicks; };
@@ -116,8 +116,9 @@ TEST_F(Alert, ShowsInTheWorkAreasCornerOnTopWithoutTakingTheFocus)
     EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.join(' ').toStdString();
     EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.join(' ').toStdString();
     // For a person to look at.
-    run("import", {"-window", "root", "-crop", QStringLiteral("329x100+%1+%2").arg(area.right() + 1 - 329).arg(area.bottom() + 1 - 100),
-                   QStringLiteral(MV_BINARY_DIR "/alert.png")});
+    runProgram("import", {"-window", "root", "-crop", QStringLiteral("329x100+%1+%2").arg(area.right() + 1 - 329).arg(area.bottom() + 1 - 100),
+                          QStringLiteral(MV_BINARY_DIR "/alert.png")},
+               kOnTheDesktop);
     // No owner window.
     EXPECT_TRUE(probe->values(window(), "WM_TRANSIENT_FOR").empty() ||
                 probe->values(window(), "WM_TRANSIENT_FOR").front() == probe->root());

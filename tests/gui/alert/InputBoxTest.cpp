@@ -1,4 +1,5 @@
 // The input box NumberInputBox on the test session's desktop, with real keys and clicks.
+#include "Display.h"
 #include "FindChild.h"
 #include "ModalHook.h"
 #include "Session.h"
@@ -19,8 +20,7 @@ class InputBox : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         probe = std::make_unique<XProbe>();
         box = std::make_unique<NumberInputBox>();
         ErrorBox::setPresenter([this](const QString &m) { errors << m; });
@@ -241,7 +241,8 @@ TEST_F(InputBox, ComesAboveAStayOnTopWindowTakesTheKeyboardAndIsCentred)
             EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << frame.y() << " " << area.y();
 
             if (opening == 1)   // for a person to look at
-                run("import", {"-window", QString::number(probe->frameOf(window())), MV_BINARY_DIR "/input-box.png"});
+                runProgram("import", {"-window", QString::number(probe->frameOf(window())), MV_BINARY_DIR "/input-box.png"},
+                           kOnTheDesktop);
             // The keyboard really reaches it.
             type("77");
             EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "77");

@@ -1,28 +1,8 @@
 #include "Session.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
-
-
-QString run(const QString &program, const QStringList &arguments, int *exitCode)
-{
-    QProcess p;
-    p.start(program, arguments);
-    p.waitForStarted();
-    p.closeWriteChannel();
-    waitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
-    if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 bool xdotool(const QStringList &arguments)
 {
-    int code = -1;
-    run(QStringLiteral("xdotool"), arguments, &code);
-    return code == 0;
+    return runProgram(QStringLiteral("xdotool"), arguments, kOnTheDesktop).exitCode == 0;
 }
 
 ForeignWindow::ForeignWindow(const QString &title, int x, int y) : process_(std::make_unique<QProcess>())
@@ -31,9 +11,10 @@ ForeignWindow::ForeignWindow(const QString &title, int x, int y) : process_(std:
                     {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
                      QStringLiteral("+%1+%2").arg(x).arg(y), QStringLiteral("jiný program")});
     process_->waitForStarted();
-    const QString found = run(QStringLiteral("xdotool"),
-                              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')});
+    const QString found = programOutput(QStringLiteral("xdotool"),
+                                        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
+                                        kOnTheDesktop);
     window_ = found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toUInt();
     activate();
 }

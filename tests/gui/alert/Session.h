@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventWait.h"
+#include "Process.h"
 
 #include <QProcess>
 #include <QString>
@@ -11,8 +12,8 @@
 // Helpers for tests on the test session's desktop. Everything that waits keeps our own events
 // flowing: the program under test lives in this process.
 
-// Runs a command to its end, events processed meanwhile; its standard output.
-QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr);
+// How the desktop tests run a command to its end: events processed meanwhile.
+inline const RunOptions kOnTheDesktop{.timeoutMs = 20000, .handleEvents = true};
 // xdotool acting as the user (pointer and keyboard); true when it succeeded.
 bool xdotool(const QStringList &arguments);
 

@@ -1,5 +1,7 @@
 // The real main form with its real X11 clipboard and hot key, on the test session's display.
+#include "Display.h"
 #include "FindChild.h"
+#include "Process.h"
 #include "app/TrayApplication.h"
 #include "EventWait.h"
 #include "core/ErrorBox.h"
@@ -23,19 +25,10 @@
 
 namespace {
 
-
 // Runs a command to its end, events processed meanwhile so our clipboard can answer.
-int run(const QString &program, const QStringList &args, const QByteArray &input = {})
+void run(const QString &program, const QStringList &args, const QByteArray &input = {})
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForStarted();
-    if (!input.isNull()) {
-        p.write(input);
-        p.closeWriteChannel();
-    }
-    waitFor([&] { return p.state() == QProcess::NotRunning; }, 10000);
-    return p.exitCode();
+    runProgram(program, args, {.input = input, .handleEvents = true});
 }
 
 // xclip stays in the background owning the selection until someone else takes it.
@@ -48,8 +41,7 @@ class MainForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         ASSERT_TRUE(dir.isValid());
         ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
         errors.clear();
@@ -149,9 +141,10 @@ TEST_F(MainForm, HotKeyModeReachesTheHandlerWhileAnotherProgramHasTheFocus)
     QProcess other;
     other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("jiny-program"), QStringLiteral("jiný program")});
     ASSERT_TRUE(other.waitForStarted());
-    ASSERT_TRUE(waitFor([] { return QProcess::execute(QStringLiteral("xdotool"),
-                                                      {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("jiny-program"),
-                                                       QStringLiteral("windowactivate"), QStringLiteral("--sync")}) == 0; }, 5000));
+    ASSERT_TRUE(waitFor([] { return runProgram(QStringLiteral("xdotool"),
+                                               {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("jiny-program"),
+                                                QStringLiteral("windowactivate"), QStringLiteral("--sync")})
+                                        .exitCode == 0; }, 5000));
 
     // Clipboard changes no longer reach the resolver in this mode.
     copyText("12345679");
@@ -282,14 +275,3 @@ TEST_F(MainForm, ExitWritesTheHotKeyCodeOrReportsARefusedWrite)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Without a display the tests skip; listing them must still work.
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

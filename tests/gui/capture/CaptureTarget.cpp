@@ -6,35 +6,6 @@
 #include <QThread>
 #include <csignal>
 
-
-int run(const QString &program, const QStringList &arguments, int ms)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForStarted())
-        return -1;
-    if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, ms)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
-MarkedText unmark(const QString &marked)
-{
-    MarkedText m;
-    for (QChar c : marked) {
-        if (c == u'|' || c == u'[')
-            m.start = int(m.text.size());
-        if (c == u'|' || c == u']')
-            m.end = int(m.text.size());
-        if (c != u'|' && c != u'[' && c != u']')
-            m.text += c;
-    }
-    return m;
-}
-
 CaptureTarget::CaptureTarget(Toolkit toolkit, const QString &widget, const QString &markedText)
 {
     static int counter = 0;
@@ -83,20 +54,19 @@ bool CaptureTarget::activate()
 {
     // Found once mapped; a window manager that is still settling may refuse the first request.
     return waitFor([this] {
-        return run(QStringLiteral("xdotool"),
-                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    QLatin1Char('^') + title_ + QLatin1Char('$'), QStringLiteral("windowactivate"), QStringLiteral("--sync")},
-                   15000) == 0;
+        return runProgram(QStringLiteral("xdotool"),
+                          {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                           QLatin1Char('^') + title_ + QLatin1Char('$'), QStringLiteral("windowactivate"), QStringLiteral("--sync")},
+                          {.timeoutMs = 15000, .handleEvents = true})
+                   .exitCode == 0;
     }, 15000);
 }
 
 bool CaptureTarget::isActive() const
 {
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
-    if (!p.waitForFinished(5000))
-        return false;
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed() == title_;
+    const ProgramResult active = runProgram(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")},
+                                            {.timeoutMs = 5000});
+    return active.exitCode != -1 && QString::fromUtf8(active.output).trimmed() == title_;
 }
 
 void CaptureTarget::stop()

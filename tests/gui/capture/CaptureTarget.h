@@ -1,22 +1,17 @@
 #pragma once
 
 #include "EventWait.h"
+#include "MarkedText.h"
+#include "Process.h"
 
 #include <QProcess>
 #include <QString>
 #include <functional>
 #include <memory>
 
-// Runs a command to its end, processing events meanwhile; its exit code, -1 when it failed.
-int run(const QString &program, const QStringList &arguments, int ms = 10000);
-
-// The text of a marked text ("|" caret, "[" "]" selection) and the marked range in UTF-16 units.
-struct MarkedText {
-    QString text;
-    int start = 0;
-    int end = 0;
-};
-MarkedText unmark(const QString &marked);
+// How the capture tests run a command to its end: events processed meanwhile, for the commands
+// that wait for a window of our own.
+inline const RunOptions kWithEvents{.handleEvents = true};
 
 // A small program of our own for the capture to read, in front with its one widget focused.
 class CaptureTarget {

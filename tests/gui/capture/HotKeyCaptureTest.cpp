@@ -3,6 +3,7 @@
 // switch is on, so a valid company number shows up in the tray entry "poslední: N".
 #include "FindChild.h"
 #include "CaptureTarget.h"
+#include "Display.h"
 #include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
@@ -27,8 +28,7 @@ class HotKeyCapture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs the desktop session (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         ASSERT_TRUE(dir.isValid());
         QFile f(dir.filePath(QStringLiteral("mirvaklon.INI")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -59,7 +59,10 @@ protected:
         form->process(QString());
         ASSERT_EQ(lastEntry(), kForgotten);
     }
-    void pressHotKey() { ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}), 0); }
+    void pressHotKey()
+    {
+        ASSERT_EQ(runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}, kWithEvents).exitCode, 0);
+    }
     // Presses the hot key and waits for the resolver to show number.
     bool captures(const QString &number)
     {

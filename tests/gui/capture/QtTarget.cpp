@@ -3,6 +3,8 @@
 // QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, as a user's desktop with accessibility on would.
 //   capture_target_qt --widget line|plain|password|button --title T --text "Faktura 2018|000123"
 // Prints "ready" once its window is active and the widget has the focus.
+#include "MarkedText.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLineEdit>
@@ -13,30 +15,6 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-namespace {
-
-struct Marked {
-    QString text;
-    int start = -1;   // selection start, or the caret
-    int end = -1;
-};
-
-Marked unmark(const QString &withMarks)
-{
-    Marked m;
-    for (QChar c : withMarks) {
-        if (c == u'|' || c == u'[')
-            m.start = int(m.text.size());
-        if (c == u'|' || c == u']')
-            m.end = int(m.text.size());
-        if (c != u'|' && c != u'[' && c != u']')
-            m.text += c;
-    }
-    return m;
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
@@ -46,7 +24,7 @@ int main(int argc, char *argv[])
                        {QStringLiteral("text"), QStringLiteral("marked text"), QStringLiteral("text")}});
     parser.process(app);
     const QString kind = parser.value(QStringLiteral("widget"));
-    const Marked m = unmark(parser.value(QStringLiteral("text")));
+    const MarkedText m = unmark(parser.value(QStringLiteral("text")));
 
     QWidget window;
     window.setWindowTitle(parser.value(QStringLiteral("title")));

@@ -1,5 +1,7 @@
 // The AT-SPI reader against real Qt and GTK programs on the test session's accessibility bus.
 #include "CaptureTarget.h"
+#include "Display.h"
+#include "TestMain.h"
 #include "platform/atspi/AtspiFocusedTextReader.h"
 #include "platform/atspi/EventPump.h"
 #include "platform/atspi/FocusMemory.h"
@@ -15,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+// The test program reads others; its own widgets stay off the bus as a user's program would.
+const BeforeApplication offTheBus([] { qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"); });
 
 using Toolkit = CaptureTarget::Toolkit;
 using std::chrono::milliseconds;
@@ -33,8 +38,7 @@ class Reader : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs the desktop session (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         reader = std::make_unique<AtspiFocusedTextReader>();
         ASSERT_TRUE(reader->busAvailable()) << "no accessibility bus";
     }
@@ -140,9 +144,12 @@ TEST_F(Reader, NothingFocusedGivesAnEmptyTextWithinTheBudget)
         ASSERT_TRUE(other.waitForStarted());
         // Found once mapped; retried while the window manager still refuses it.
         ASSERT_TRUE(waitFor([] {
-            return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                                   QStringLiteral("--classname"), QStringLiteral("capture-xmessage"),
-                                                   QStringLiteral("windowactivate"), QStringLiteral("--sync")}) == 0;
+            return runProgram(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--classname"), QStringLiteral("capture-xmessage"), QStringLiteral("windowactivate"),
+                               QStringLiteral("--sync")},
+                              kWithEvents)
+                       .exitCode == 0;
         }, 10000));
         QElapsedTimer timer;
         timer.start();
@@ -223,7 +230,9 @@ TEST_F(Reader, OwnFieldsAreReadInProcess)
     window.resize(300, 80);
     window.show();
     ASSERT_TRUE(waitFor([&] {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.winId())}) == 0;
+        return runProgram(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.winId())},
+                          kWithEvents)
+                   .exitCode == 0;
     }, 10000));
     ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }, 10000));
     edit->setFocus();

@@ -1,5 +1,6 @@
 // The X11 clipboard monitor with xclip as the other program that owns the clipboard.
-#include "QtSession.h"
+#include "Display.h"
+#include "PlatformHarness.h"
 #include "platform/ClipboardMonitor.h"
 
 #include <QClipboard>
@@ -23,8 +24,7 @@ class ClipboardMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveDisplay())
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         settle(200);   // notifications left over from an earlier test
         monitor = createClipboardMonitor();
         monitor->onChange = [this] { 

@@ -50,21 +50,36 @@ unsigned numLockMask(Display *display)
     return mask;
 }
 
+// The display with our error handler, which notes a refused grab.
+Display *openDisplay()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (display)
+        XSetErrorHandler(onError);
+    return display;
+}
+
+// Grabs the key with the modifiers on the root window; false when another client holds it.
+bool grabKey(Display *display, KeyCode key, unsigned modifiers)
+{
+    refused = false;
+    XGrabKey(display, key, modifiers, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
+    XSync(display, False);
+    return !refused;
+}
+
 int grab(int argc, char **argv)
 {
     if (argc < 4)
         return 2;
-    Display *display = XOpenDisplay(nullptr);
+    Display *display = openDisplay();
     if (!display)
         return 2;
-    XSetErrorHandler(onError);
     const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(argv[2]));
     unsigned modifiers = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 0));
     if (argc > 4 && std::strcmp(argv[4], "numlock") == 0)
         modifiers |= numLockMask(display);
-    XGrabKey(display, key, modifiers, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
-    XSync(display, False);
-    std::printf("%s\n", refused ? "refused" : "grabbed");
+    std::printf("%s\n", grabKey(display, key, modifiers) ? "grabbed" : "refused");
     std::fflush(stdout);
     waitForStdinToClose();
     XCloseDisplay(display);
@@ -75,22 +90,17 @@ int snatch(int argc, char **argv)
 {
     if (argc < 5)
         return 2;
-    Display *display = XOpenDisplay(nullptr);
+    Display *display = openDisplay();
     if (!display)
         return 2;
-    XSetErrorHandler(onError);
     const KeyCode key = XKeysymToKeycode(display, XStringToKeysym(argv[2]));
     const unsigned modifiers = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 0));
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::atoi(argv[4]));
     std::printf("ready\n");
     std::fflush(stdout);
     bool snatched = false;
-    while (!snatched && std::chrono::steady_clock::now() < until) {
-        refused = false;
-        XGrabKey(display, key, modifiers, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync);
-        XSync(display, False);
-        snatched = !refused;
-    }
+    while (!snatched && std::chrono::steady_clock::now() < until)
+        snatched = grabKey(display, key, modifiers);
     std::printf("%s\n", snatched ? "snatched" : "never");
     std::fflush(stdout);
     XCloseDisplay(display);

@@ -1,5 +1,5 @@
 // The single-instance lock between real processes: copies of a helper executable enter it.
-#include "QtSession.h"
+#include "PlatformHarness.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>

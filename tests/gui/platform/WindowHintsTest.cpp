@@ -1,6 +1,7 @@
 // The X11 window hints on the test session's desktop (openbox, xcompmgr), checked from a client of
 // the test's own: what reached the server and what the window manager made of it.
-#include "QtSession.h"
+#include "Display.h"
+#include "PlatformHarness.h"
 #include "XcbDisplay.h"
 #include "platform/WindowHints.h"
 
@@ -18,8 +19,7 @@ class WindowHintsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveDisplay())
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         c = own.get();
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         hints = createWindowHints();

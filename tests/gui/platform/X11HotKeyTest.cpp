@@ -1,6 +1,7 @@
 // The hot key with the X11 backend; xdotool presses the keys, a helper process is the other
 // X client that may hold a combination first.
-#include "QtSession.h"
+#include "Display.h"
+#include "PlatformHarness.h"
 #include "platform/HotKey.h"
 #include "platform/x11/KeyboardMapping.h"
 
@@ -25,8 +26,7 @@ class X11HotKeyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!haveDisplay())
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         hotKey = std::make_unique<HotKey>(createHotKeyBackend());
         hotKey->onHotKey = [this] { ++presses; };
     }

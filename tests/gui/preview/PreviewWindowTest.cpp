@@ -1,6 +1,9 @@
 // The preview window hosted by the real main form on the test session's display: place and look,
 // one window at a time, and its close.
+#include "Display.h"
 #include "FindChild.h"
+#include "Process.h"
+#include "TestMain.h"
 #include "TestPdf.h"
 #include "app/TrayApplication.h"
 #include "EventWait.h"
@@ -32,18 +35,16 @@
 
 namespace {
 
-QString output(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
+// The browser engine refuses to run as root with its sandbox; tests only.
+const BeforeApplication sandboxAsRoot([] {
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+});
 
 // What the X server knows of a window: its absolute place and size.
 QRect xGeometry(WId id)
 {
-    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    const QString info = programOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
     auto field = [&](const char *name) {
         const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)"));
         return re.match(info).captured(1).toInt();
@@ -70,8 +71,7 @@ class PreviewWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";
+        MV_REQUIRE_DISPLAY();
         ASSERT_TRUE(dir.isValid());
         ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
         ErrorBox::setPresenter([this](const QString &m) { errors << m; });
@@ -131,7 +131,7 @@ TEST_F(PreviewWindowTest, DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf)
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(window->parentWidget(), form.get());
-    EXPECT_TRUE(output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")})
+    EXPECT_TRUE(programOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")})
                     .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
 
     EXPECT_EQ(child<QWidget>(window, "Panel1")->geometry(), QRect(0, 0, 800, 41));
@@ -175,7 +175,7 @@ TEST_F(PreviewWindowTest, GeometryOnA1024x768Screen)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PreviewWindow.DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf")});
+                {QStringLiteral("--gtest_filter=PreviewWindowTest.DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString log = QString::fromLocal8Bit(child.readAll());
     xvfb.terminate();
@@ -199,8 +199,8 @@ TEST_F(PreviewWindowTest, RepeatedShowingsLeaveExactlyOneWindow)
     }
     EXPECT_EQ(liveWindows(), QList<PreviewWindow *>{form->previewWindow()});
     EXPECT_TRUE(waitFor([] {
-        return output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                                  QStringLiteral("^Form3$")})
+        return programOutput(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                                         QStringLiteral("^Form3$")})
                    .split('\n', Qt::SkipEmptyParts)
                    .size() == 1;
     }));
@@ -225,8 +225,8 @@ TEST_F(PreviewWindowTest, CloseButtonClosesAndTheEventLoopDestroysTheWindowLater
 
     // A real click on the button, placed by where the X server has the window.
     const QPoint button = place.topLeft() + child<QPushButton>(window, "JvTransparentButton1")->geometry().center();
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(button.x()),
-                                                  QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")});
+    runProgram(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
+                                           QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
     EXPECT_TRUE(waitFor([&] { return destroyed == 1; }));
     EXPECT_EQ(navigations, QStringList{PreviewAddress::fileAddress(executableFolder(), QStringLiteral("index.html"))});
@@ -378,16 +378,3 @@ extern "C" const char *__asan_default_options()
     return "new_delete_type_mismatch=0";
 }
 #endif
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The browser engine refuses to run as root with its sandbox; tests only.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

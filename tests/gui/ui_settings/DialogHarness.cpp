@@ -1,5 +1,6 @@
-#include "FindChild.h"
 #include "DialogHarness.h"
+#include "Display.h"
+#include "FindChild.h"
 
 #include "core/ErrorBox.h"
 #include "ui/RadioGroup.h"
@@ -13,21 +14,6 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
-#include <cstdlib>
-
-bool ensureApplication()
-{
-    const char *display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        return false;
-    if (!qApp) {
-        static int argc = 1;
-        static char name[] = "test_ui_settings";
-        static char *argv[] = {name, nullptr};
-        new QApplication(argc, argv); // lives until the process ends
-    }
-    return true;
-}
 
 std::map<QString, IniSection> readIniFile(const QString &path)
 {
@@ -52,8 +38,7 @@ std::map<QString, IniSection> readIniFile(const QString &path)
 
 void DialogTest::SetUp()
 {
-    if (!ensureApplication())
-        GTEST_SKIP() << "no X display";
+    MV_REQUIRE_DISPLAY();
     ASSERT_TRUE(dir.isValid());
     iniPath = dir.filePath(QStringLiteral("mirvaklon.INI"));
     ErrorBox::setPresenter([this](const QString &message) { errors << message; });

@@ -16,10 +16,6 @@
 
 class QWidget;
 
-// The QApplication of the test process on the display of the test session; false when there is
-// no display (the test then skips).
-bool ensureApplication();
-
 // One section of a settings file as written: keys with their raw values, in file order.
 using IniSection = std::vector<std::pair<QString, QString>>;
 // The settings file as plain text parsed independently of the program's reader: section name to keys.

@@ -1,5 +1,6 @@
 // The radio group control: index rules, item changes and when its click handler runs.
 #include "DialogHarness.h"
+#include "Display.h"
 
 #include "ui/RadioGroup.h"
 
@@ -14,8 +15,7 @@ class RadioGroupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!ensureApplication())
-            GTEST_SKIP() << "no X display";
+        MV_REQUIRE_DISPLAY();
         group = std::make_unique<RadioGroup>(" Skupina ");
         group->setGeometry(0, 0, 191, 90);
         group->setItems({"a", "b", "c"});

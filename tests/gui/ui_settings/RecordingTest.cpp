@@ -1,13 +1,13 @@
 // Activation-mode choices, capture mode and the recording of a custom hot key.
 #include "FindChild.h"
 #include "DialogHarness.h"
+#include "Process.h"
 
 #include "ui/RadioGroup.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTest>
 
@@ -165,7 +165,7 @@ TEST_F(Recording, RealKeyboardInCaptureMode)
             child<QCheckBox>(form, "CheckBox1")->setFocus();
             const bool ticked = child<QCheckBox>(form, "CheckBox1")->isChecked();
             ASSERT_TRUE(form->isActiveWindow());
-            ASSERT_EQ(QProcess::execute("xdotool", {"key", "--delay", "20", c.keys}), 0);
+            ASSERT_EQ(runProgram("xdotool", {"key", "--delay", "20", c.keys}).exitCode, 0);
             EXPECT_TRUE(QTest::qWaitFor([this] { return !hotKeys.empty(); }, 5000)) << "no key arrived";
             EXPECT_EQ(customCaption(), c.caption);
             EXPECT_EQ(hotKeys, std::vector<std::uint16_t>{c.code});

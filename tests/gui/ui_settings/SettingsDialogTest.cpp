@@ -1,6 +1,7 @@
 // The settings dialog's storage, its ways of closing, the company-number field and its layout.
 #include "FindChild.h"
 #include "DialogHarness.h"
+#include "Process.h"
 
 #include "ui/RadioGroup.h"
 
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -129,13 +129,10 @@ TEST_F(SettingsDialogTest, EveryWayOfClosingSavesOnceAndAFailedSaveIsReported)
              // The window manager closes the window it holds active, and may learn of the
              // activation later than the dialog does on a busy machine.
              const auto heldActive = [&f] {
-                 QProcess p;
-                 p.start("xdotool", {"getactivewindow"});
-                 p.waitForFinished();
-                 return p.readAllStandardOutput().trimmed().toULongLong() == f.winId();
+                 return programOutput("xdotool", {"getactivewindow"}, {.timeoutMs = 30000}).trimmed().toULongLong() == f.winId();
              };
              ASSERT_TRUE(QTest::qWaitFor(heldActive, 5000)) << "the window manager did not activate the dialog";
-             ASSERT_EQ(QProcess::execute("xdotool", {"key", "--clearmodifiers", "alt+F4"}), 0);
+             ASSERT_EQ(runProgram("xdotool", {"key", "--clearmodifiers", "alt+F4"}).exitCode, 0);
              EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.isVisible(); }, 5000));
          }},
         {"close()", [](SettingsDialog &f) { f.close(); }},

@@ -10,7 +10,6 @@
 #include "ui/viewer/ContentViewer.h"
 #include "ui/viewer/WebEngineModule.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -405,11 +404,3 @@ TEST_F(Viewer, LeavingAPdfLetsGoOfItsFileAtOnce)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

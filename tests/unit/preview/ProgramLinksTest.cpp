@@ -1,22 +1,20 @@
 // The browser engine is never linked into the executable: merely mapping it costs the idle
 // program some 85 MB and a quarter of a second at start. Its module, beside the program, links it.
+#include "Process.h"
 #include "ui/viewer/WebEngineModule.h"
 #include "ui/viewer/WebViewPlugin.h"
 
 #include <QJsonObject>
 #include <QPluginLoader>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
 
 QString ldd(const QString &file)
 {
-    QProcess p;
-    p.start(QStringLiteral("ldd"), {file});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
+    const ProgramResult run = runProgram(QStringLiteral("ldd"), {file}, {.timeoutMs = 30000});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    return QString::fromLocal8Bit(run.output);
 }
 
 const QString kProgram = QStringLiteral(MV_PROGRAM_DIR "/mirvaklon");

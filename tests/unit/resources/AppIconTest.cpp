@@ -1,5 +1,3 @@
-#include "QtTestApp.h"
-
 #include "resources/AppIcon.h"
 
 #include <QImage>
@@ -31,7 +29,6 @@ void expectPictureWithTransparentGround(const QImage &image, int size)
 
 TEST(AppIconTest, ProgramIconComesInFourSizesWithAlpha)
 {
-    testApp();
     const QIcon icon = programIcon();
     const QList<QSize> expected = {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)};
     EXPECT_EQ(icon.availableSizes(), expected);
@@ -44,7 +41,6 @@ TEST(AppIconTest, ProgramIconComesInFourSizesWithAlpha)
 
 TEST(AppIconTest, AlertPictureIs48PixelsWithAlpha)
 {
-    testApp();
     expectPictureWithTransparentGround(alertPicture().toImage(), 48);
 }
 

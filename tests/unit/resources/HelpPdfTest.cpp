@@ -1,5 +1,3 @@
-#include "QtTestApp.h"
-
 #include <QFile>
 #include <QPdfDocument>
 #include <QSizeF>
@@ -17,7 +15,6 @@ QByteArray readAll(const QString &path)
 
 TEST(HelpPdfTest, BuildLaysOutReadableCzechHelpOnA4)
 {
-    testApp();
     const QString path = programDir + QStringLiteral("/mirvaklon.pdf");
     ASSERT_TRUE(readAll(path).startsWith("%PDF")) << path.toStdString();
 

@@ -1,5 +1,3 @@
-#include "QtTestApp.h"
-
 #include "core/ErrorBox.h"
 #include "resources/Style.h"
 
@@ -53,7 +51,6 @@ class StyleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        testApp();
         setBaselineLook();
         ErrorBox::setPresenter([this](const QString &message) { shown << message; });
     }
@@ -64,7 +61,7 @@ protected:
 
 TEST_F(StyleTest, SapphireKamriReplacesTheLookWithoutAnyMessage)
 {
-    ASSERT_TRUE(applyStyle(testApp()));
+    ASSERT_TRUE(applyStyle(*qApp));
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
 
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
@@ -80,7 +77,7 @@ TEST_F(StyleTest, SheetParsesForEveryKindOfControlTheProgramShows)
 {
     warningsSeen.clear();
     const QtMessageHandler previous = qInstallMessageHandler(recordWarnings);
-    ASSERT_TRUE(applyStyle(testApp()));
+    ASSERT_TRUE(applyStyle(*qApp));
     // Qt parses the sheet only when it polishes a widget, and drops a sheet it cannot parse with a warning.
     QWidget window;
     QPushButton button(QStringLiteral("OK"), &window);
@@ -138,7 +135,7 @@ TEST_F(StyleTest, ControlsFitTheFixedSizesOfTheDialogs)
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
     const ControlHeights fusion = controlHeights();
-    ASSERT_TRUE(applyStyle(testApp()));
+    ASSERT_TRUE(applyStyle(*qApp));
     const ControlHeights look = controlHeights();
 
     // Fusion's check box hint keeps room for the focus frame around a 17-pixel box; no more than that.
@@ -153,7 +150,7 @@ TEST_F(StyleTest, ControlsFitTheFixedSizesOfTheDialogs)
 // The "transparent" buttons show the window behind them; ordinary buttons have a face of their own.
 TEST_F(StyleTest, FlatButtonsShowTheWindowBehindThem)
 {
-    ASSERT_TRUE(applyStyle(testApp()));
+    ASSERT_TRUE(applyStyle(*qApp));
     QWidget window;
     window.resize(200, 60);
     window.setAutoFillBackground(true);
@@ -183,7 +180,7 @@ TEST_F(StyleTest, MissingOrUnusableLookIsNamedAndLeavesTheLookAsItWas)
         setBaselineLook();
         const LookSnapshot before = currentLook();
 
-        EXPECT_FALSE(applyStyle(testApp(), name));
+        EXPECT_FALSE(applyStyle(*qApp, name));
 
         ASSERT_EQ(shown.size(), 1);
         EXPECT_TRUE(shown.front().contains(QStringLiteral("'%1'").arg(name))) << shown.front().toStdString();

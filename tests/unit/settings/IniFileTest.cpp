@@ -1,5 +1,6 @@
 #include "settings/IniFile.h"
 
+#include "RawBytes.h"
 #include "TestFolder.h"
 #include "core/AppError.h"
 
@@ -10,25 +11,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-namespace {
-
-QByteArray utf16le(const QString &s)
-{
-    QByteArray out("\xFF\xFE", 2);
-    for (QChar c : s) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
-}
-
-QByteArray cp1250(std::initializer_list<unsigned char> b)
-{
-    return QByteArray(reinterpret_cast<const char *>(std::data(b)), qsizetype(b.size()));
-}
-
-} // namespace
 
 TEST(IniFile, MissingFileReadsNothingAndTheFirstWriteCreatesIt)
 {
@@ -61,12 +43,12 @@ TEST(IniFile, Cp1250FileKeepsItsEncoding)
 {
     TestFolder dir;
     // "[LogOn]\r\nUser=Šťastný\r\n" in windows-1250
-    dir.put(cp1250({'[', 'L', 'o', 'g', 'O', 'n', ']', '\r', '\n', 'U', 's', 'e', 'r', '=', 0x8A, 0x9D, 'a', 's', 't', 'n', 0xFD, '\r', '\n'}));
+    dir.put(bytes({'[', 'L', 'o', 'g', 'O', 'n', ']', '\r', '\n', 'U', 's', 'e', 'r', '=', 0x8A, 0x9D, 'a', 's', 't', 'n', 0xFD, '\r', '\n'}));
     IniFile ini(dir.path());
     EXPECT_EQ(ini.read(QStringLiteral("logon"), QStringLiteral("user")), QStringLiteral("Šťastný"));
 
     ini.write(QStringLiteral("LogOn"), QStringLiteral("Database"), QStringLiteral("čřž"));
-    EXPECT_EQ(dir.bytes(), cp1250({'[', 'L', 'o', 'g', 'O', 'n', ']', '\r', '\n', 'U', 's', 'e', 'r', '=', 0x8A, 0x9D, 'a', 's', 't', 'n',
+    EXPECT_EQ(dir.bytes(), bytes({'[', 'L', 'o', 'g', 'O', 'n', ']', '\r', '\n', 'U', 's', 'e', 'r', '=', 0x8A, 0x9D, 'a', 's', 't', 'n',
                                    0xFD, '\r', '\n', 'D', 'a', 't', 'a', 'b', 'a', 's', 'e', '=', 0xE8, 0xF8, 0x9E, '\r', '\n'}));
     EXPECT_EQ(ini.read(QStringLiteral("LogOn"), QStringLiteral("Database")), QStringLiteral("čřž"));
 }

@@ -1,5 +1,7 @@
 #include "settings/IniText.h"
 
+#include "RawBytes.h"
+
 #include <gtest/gtest.h>
 
 using IniText::Encoding;
@@ -18,21 +20,6 @@ std::ostream &operator<<(std::ostream &os, const DetectCase &c) { return os << c
 class IniTextDetect : public testing::TestWithParam<DetectCase> {};
 
 const QString kCzech = QStringLiteral("Číslování faktur – ěščřžýáíé ůú ďťň");
-
-QByteArray utf16le(const QString &s)
-{
-    QByteArray out("\xFF\xFE", 2);
-    for (QChar c : s) {
-        out.append(char(c.unicode() & 0xFF));
-        out.append(char(c.unicode() >> 8));
-    }
-    return out;
-}
-
-QByteArray bytes(std::initializer_list<unsigned char> b)
-{
-    return QByteArray(reinterpret_cast<const char *>(std::data(b)), qsizetype(b.size()));
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventWait.h"
+#include "Process.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -10,11 +11,11 @@
 #include <memory>
 #include <xcb/xcb.h>
 
-// The tests' QGuiApplication on the X display of the test session (none without DISPLAY).
-bool haveDisplay();
+// The platform tests run on the X display of the test session, in a QGuiApplication on xcb (the
+// shared test main, mv_add_test(... MAIN x11)).
 
-
-// Runs a command to its end, processing events meanwhile; its exit code, -1 when it failed.
+// Runs a command to its end, processing events meanwhile (the program may ask our clipboard or
+// change our keyboard); its exit code, -1 when it failed.
 int run(const QString &program, const QStringList &arguments);
 
 // A process of ours that stays: started, its first output line read, ended by closing its

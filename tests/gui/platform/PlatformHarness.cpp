@@ -1,57 +1,11 @@
-#include "QtSession.h"
+#include "PlatformHarness.h"
 
-#include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QThread>
 #include <cstdlib>
 #include <cstring>
-#include <gtest/gtest.h>
-
-namespace {
-
-class QtSession : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
-            return;
-        // The X11 backends are under test; another platform plugin would leave them idle.
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    void TearDown() override { app_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "test_platform";
-    char *argv_[2] = {name_, nullptr};
-    std::unique_ptr<QGuiApplication> app_;
-};
-
-[[maybe_unused]] auto *const session = ::testing::AddGlobalTestEnvironment(new QtSession);
-
-} // namespace
-
-bool haveDisplay()
-{
-    return qGuiApp != nullptr;
-}
-
-
 
 int run(const QString &program, const QStringList &arguments)
 {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForStarted(5000))
-        return -1;
-    // events go on meanwhile: the program may ask our clipboard or change our keyboard
-    if (!waitFor([&] { return p.state() == QProcess::NotRunning; }, 15000)) {
-        p.kill();
-        p.waitForFinished();
-        return -1;
-    }
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return runProgram(program, arguments, {.timeoutMs = 15000, .handleEvents = true}).exitCode;
 }
 
 Companion::Companion(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
