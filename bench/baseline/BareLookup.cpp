@@ -107,7 +107,10 @@ struct TextColumn {
         b.is_null = &isNull;
         b.error = &truncated;
     }
-    std::string value() const { return isNull ? std::string() : std::string(text.data(), std::min(length, kText)); }
+    std::string value() const
+    {
+        return isNull ? std::string() : std::string(text.data(), std::min(length, kText));
+    }
 };
 
 // Streams the current row's column 0 into path through a temporary file renamed into place.
@@ -154,16 +157,18 @@ std::size_t writeBlob(MYSQL_STMT *stmt, unsigned long length, const std::string 
     return length;
 }
 
-} // namespace
+}   // namespace
 
-std::size_t BareLookup::invoice(const std::string &ico, const std::string &number, const std::string &path) const
+std::size_t BareLookup::invoice(const std::string &ico, const std::string &number,
+                                const std::string &path) const
 {
     // The directory's row for the company.
     BareLookup::Server company;
     {
         Connection directory(directory_);
         Statement row(directory.mysql,
-                      "select host, port, `database`, user_android, pass_android from firmy where ico = ?", ico);
+                      "select host, port, `database`, user_android, pass_android from firmy where ico = ?",
+                      ico);
         std::array<TextColumn, 5> columns;
         std::array<MYSQL_BIND, 5> binds{};
         for (std::size_t i = 0; i < columns.size(); ++i)

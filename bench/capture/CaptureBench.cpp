@@ -68,7 +68,8 @@ bool compareReads(Toolkit toolkit, const char *widget, int repetitions)
         std::printf("%s: no accessibility bus\n", label);
         return false;
     }
-    CaptureTarget target(toolkit, QString::fromLatin1(widget), QStringLiteral("Faktura 2018|000123 zaplacena"));
+    CaptureTarget target(toolkit, QString::fromLatin1(widget),
+                         QStringLiteral("Faktura 2018|000123 zaplacena"));
     if (!target.ready()) {
         std::printf("%s: target not ready: %s\n", label, qPrintable(target.error()));
         return false;
@@ -77,7 +78,8 @@ bool compareReads(Toolkit toolkit, const char *widget, int repetitions)
     ProcessIds pids;
     CallBudget setup(std::chrono::milliseconds(2000));
     bool applicationFound = false;
-    GRef<AtspiAccessible> object = FocusSearch(pids, setup).focusedObject(unsigned(target.pid()), applicationFound);
+    GRef<AtspiAccessible> object =
+        FocusSearch(pids, setup).focusedObject(unsigned(target.pid()), applicationFound);
     if (!object) {
         std::printf("%s: focused field not found\n", label);
         return false;
@@ -113,7 +115,8 @@ bool compareReads(Toolkit toolkit, const char *widget, int repetitions)
 // The hot-key handler with a stopped program in front, against the budget.
 bool hungHandler(Toolkit toolkit, const char *widget, int repetitions)
 {
-    const char *label = toolkit == Toolkit::Qt ? "hot key, stopped Qt program" : "hot key, stopped GTK program";
+    const char *label =
+        toolkit == Toolkit::Qt ? "hot key, stopped Qt program" : "hot key, stopped GTK program";
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
     QFile f(ini);
@@ -121,7 +124,8 @@ bool hungHandler(Toolkit toolkit, const char *widget, int repetitions)
         return false;
     f.write("[TForm4]\r\nEdit1_Text=12345679\r\nRadioGroup3_ItemIndex=0\r\n");
     f.close();
-    TrayApplication form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
+    TrayApplication form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+                         [ini] { return ini; });
 
     CaptureTarget target(toolkit, QString::fromLatin1(widget), QStringLiteral("Faktura 1234|5679"));
     if (!target.ready()) {
@@ -156,7 +160,7 @@ int intOption(int argc, char **argv, const char *name, int fallback)
     return fallback;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -15,11 +15,14 @@
 int main(int argc, char **argv)
 {
     if (argc != 9 && argc != 10) {
-        std::fprintf(stderr, "usage: %s <host> <port> <user> <password> <database> <ico> <number> <file> [<warm-up number>]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s <host> <port> <user> <password> <database> <ico> <number> <file> [<warm-up number>]\n",
+            argv[0]);
         return 2;
     }
-    const BareLookup lookup({argv[1], unsigned(std::strtoul(argv[2], nullptr, 10)), argv[3], argv[4], argv[5]});
+    const BareLookup lookup(
+        {argv[1], unsigned(std::strtoul(argv[2], nullptr, 10)), argv[3], argv[4], argv[5]});
     try {
         if (argc == 10)
             lookup.invoice(argv[6], argv[9], argv[8]);
@@ -29,7 +32,8 @@ int main(int argc, char **argv)
         const double cpuStart = CpuTime::process();
         report.bytes = lookup.invoice(argv[6], argv[7], argv[8]);
         report.cpuMilliseconds = CpuTime::process() - cpuStart;
-        report.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        report.milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         report.peakKiB = ProcessMemory::peakKiB();
         std::printf("%s\n", report.line().c_str());
         return 0;

@@ -11,7 +11,7 @@ double milliseconds(clockid_t clock)
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-} // namespace
+}   // namespace
 
 double CpuTime::thread()
 {

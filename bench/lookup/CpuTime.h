@@ -4,6 +4,6 @@
 // server. Plain C++: the bare lookup program links it without Qt.
 class CpuTime {
 public:
-    static double thread();    // the calling thread
+    static double thread();   // the calling thread
     static double process();   // all threads of the process
 };

@@ -95,7 +95,8 @@ void smallLookup(const char *name, ProgramLookup &program, const QString &progra
         program.clearPresented();
         program.process(number);
         if (program.presented() != QStringList{QStringLiteral("preview fa.pdf")})
-            throw std::runtime_error("the program presented: " + program.presented().join(QLatin1String("; ")).toStdString());
+            throw std::runtime_error("the program presented: " +
+                                     program.presented().join(QLatin1String("; ")).toStdString());
     };
     auto runBare = [&] {
         if (bare.invoice(ico, seed::invoiceThisYear(), bareFile) == 0)
@@ -115,30 +116,25 @@ void smallLookup(const char *name, ProgramLookup &program, const QString &progra
         program.clearPresented();
         program.invoice(number);
         if (program.presented() != QStringList{QStringLiteral("preview fa.pdf")})
-            throw std::runtime_error("the lookup presented: " + program.presented().join(QLatin1String("; ")).toStdString());
+            throw std::runtime_error("the lookup presented: " +
+                                     program.presented().join(QLatin1String("; ")).toStdString());
     };
     Samples programTimes, bareTimes, invoiceTimes, readTimes;
     Samples programCpu, bareCpu, invoiceCpu, readCpu;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 4; ++turn) {
             switch ((round + turn) % 4) {
-            case 0:
-                measure(runProgram, programTimes, programCpu);
-                break;
-            case 1:
-                measure(runBare, bareTimes, bareCpu);
-                break;
-            case 2:
-                measure(runInvoice, invoiceTimes, invoiceCpu);
-                break;
-            default:
-                measure([&] { program.settingsReads(); }, readTimes, readCpu);
+            case 0: measure(runProgram, programTimes, programCpu); break;
+            case 1: measure(runBare, bareTimes, bareCpu); break;
+            case 2: measure(runInvoice, invoiceTimes, invoiceCpu); break;
+            default: measure([&] { program.settingsReads(); }, readTimes, readCpu);
             }
         }
     }
     line(FigureLine(name, "ms", 2).ratioAtMost(programTimes, bareTimes, 1.15));
     char text[200];
-    std::snprintf(text, sizeof text, "  quartiles: mirvaklon %.2f-%.2f ms, bare %.2f-%.2f ms; PDF of %lld bytes",
+    std::snprintf(text, sizeof text,
+                  "  quartiles: mirvaklon %.2f-%.2f ms, bare %.2f-%.2f ms; PDF of %lld bytes",
                   programTimes.quantile(0.25), programTimes.quantile(0.75), bareTimes.quantile(0.25),
                   bareTimes.quantile(0.75), static_cast<long long>(written.size()));
     line(text);
@@ -147,11 +143,12 @@ void smallLookup(const char *name, ProgramLookup &program, const QString &progra
                   " (twelve keys, two readings of the file) alone %.3f ms",
                   invoiceTimes.median(), invoiceTimes.median() / bareTimes.median(), readTimes.median());
     line(text);
-    std::snprintf(text, sizeof text,
-                  "  CPU time of this process: mirvaklon %.3f ms, bare %.3f ms (%.2f x); invoice alone %.3f ms;"
-                  " settings reads %.3f ms",
-                  programCpu.median(), bareCpu.median(), programCpu.median() / bareCpu.median(), invoiceCpu.median(),
-                  readCpu.median());
+    std::snprintf(
+        text, sizeof text,
+        "  CPU time of this process: mirvaklon %.3f ms, bare %.3f ms (%.2f x); invoice alone %.3f ms;"
+        " settings reads %.3f ms",
+        programCpu.median(), bareCpu.median(), programCpu.median() / bareCpu.median(), invoiceCpu.median(),
+        readCpu.median());
     line(text);
 }
 
@@ -193,10 +190,9 @@ void bigLookup(const QString &folder, const std::vector<std::string> &bareArgs, 
                int rounds)
 {
     const std::string programFile = (folder + QLatin1String("fa.pdf")).toStdString();
-    const std::vector<std::string> programArgs = {MV_BENCH_LOOKUP_PROGRAM,
-                                                  (folder + QLatin1String("mirvaklon.INI")).toStdString(),
-                                                  folder.toStdString(), seed::invoiceBigBlob(),
-                                                  seed::invoiceThisYear()};
+    const std::vector<std::string> programArgs = {
+        MV_BENCH_LOOKUP_PROGRAM, (folder + QLatin1String("mirvaklon.INI")).toStdString(),
+        folder.toStdString(), seed::invoiceBigBlob(), seed::invoiceThisYear()};
     // Once each unmeasured: the server's cache and the file system settle, and the files are checked.
     runChild(programArgs);
     runChild(bareArgs);
@@ -219,21 +215,23 @@ void bigLookup(const QString &folder, const std::vector<std::string> &bareArgs, 
     line(FigureLine("50 MiB invoice: time", "ms", 0).ratioAtMost(programTimes, bareTimes, 1.1));
     char spread[160];
     std::snprintf(spread, sizeof spread,
-                  "  quartiles: mirvaklon %.0f-%.0f ms, bare %.0f-%.0f ms; CPU time of the process: %.0f ms and %.0f ms",
+                  "  quartiles: mirvaklon %.0f-%.0f ms, bare %.0f-%.0f ms; CPU time of the process: %.0f ms "
+                  "and %.0f ms",
                   programTimes.quantile(0.25), programTimes.quantile(0.75), bareTimes.quantile(0.25),
                   bareTimes.quantile(0.75), programCpu.median(), bareCpu.median());
     line(spread);
     line(FigureLine("50 MiB invoice: peak memory", "MB", 1).ratioAtMost(programPeaks, barePeaks, 1.1));
     char text[240];
-    std::snprintf(text, sizeof text,
-                  "  resident before it (after a small lookup): mirvaklon %.1f MB, bare %.1f MB; the 50 MiB lookup's"
-                  " growth to the peak %.1f MB and %.1f MB",
-                  programBefore.median(), bareBefore.median(), programPeaks.median() - programBefore.median(),
-                  barePeaks.median() - bareBefore.median());
+    std::snprintf(
+        text, sizeof text,
+        "  resident before it (after a small lookup): mirvaklon %.1f MB, bare %.1f MB; the 50 MiB lookup's"
+        " growth to the peak %.1f MB and %.1f MB",
+        programBefore.median(), bareBefore.median(), programPeaks.median() - programBefore.median(),
+        barePeaks.median() - bareBefore.median());
     line(text);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -257,8 +255,8 @@ int main(int argc, char **argv)
         const BareLookup bare({"127.0.0.1", unsigned(fixture.directory().port()), seed::kDirectoryUser,
                                seed::kDirectoryPassword, seed::kDirectoryDatabase});
 
-        line("load average " + loadAverage() + "; " + std::to_string(rounds) + " rounds of each, "
-             + std::to_string(bigRounds) + " processes of each for 50 MiB");
+        line("load average " + loadAverage() + "; " + std::to_string(rounds) + " rounds of each, " +
+             std::to_string(bigRounds) + " processes of each for 50 MiB");
         const QString folderB = programFolder(dir, "b", fixture, seed::kCompanyB.ico);
         ProgramLookup programB(folderB + QLatin1String("mirvaklon.INI"), folderB);
         smallLookup("invoice lookup, two servers", programB, folderB + QLatin1String("fa.pdf"), bare,
@@ -269,9 +267,9 @@ int main(int argc, char **argv)
                     seed::kCompanyA.ico, bareFile, rounds);
 
         bigLookup(folderA,
-                  {MV_BENCH_LOOKUP_BARE, "127.0.0.1", std::to_string(fixture.directory().port()), seed::kDirectoryUser,
-                   seed::kDirectoryPassword, seed::kDirectoryDatabase, seed::kCompanyA.ico, seed::invoiceBigBlob(),
-                   bareFile, seed::invoiceThisYear()},
+                  {MV_BENCH_LOOKUP_BARE, "127.0.0.1", std::to_string(fixture.directory().port()),
+                   seed::kDirectoryUser, seed::kDirectoryPassword, seed::kDirectoryDatabase,
+                   seed::kCompanyA.ico, seed::invoiceBigBlob(), bareFile, seed::invoiceThisYear()},
                   bareFile, bigRounds);
         line("load average " + loadAverage());
         return 0;

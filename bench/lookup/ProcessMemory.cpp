@@ -24,7 +24,7 @@ long statusField(const char *key)
     return value;
 }
 
-} // namespace
+}   // namespace
 
 long ProcessMemory::residentKiB()
 {

@@ -5,5 +5,5 @@
 class ProcessMemory {
 public:
     static long residentKiB();   // VmRSS
-    static long peakKiB();       // VmHWM: the resident peak since the process started
+    static long peakKiB();   // VmHWM: the resident peak since the process started
 };

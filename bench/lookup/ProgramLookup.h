@@ -44,9 +44,15 @@ private:
     int yearFormat() override { return 1; }   // the settings dialog's default: four digits
     void closePreview() override {}
     void showCompanyCard(const QString &ico) override { showPreview(ico); }
-    void invoiceLookup(const QString &number, int displayMode) override { lookups_.invoice(number, displayMode); }
+    void invoiceLookup(const QString &number, int displayMode) override
+    {
+        lookups_.invoice(number, displayMode);
+    }
     void orderLookup(const QString &number, int displayMode) override { lookups_.order(number, displayMode); }
-    void contractLookup(const QString &number) override { lookups_.contract(number, readSettings().displayMode); }
+    void contractLookup(const QString &number) override
+    {
+        lookups_.contract(number, readSettings().displayMode);
+    }
     std::optional<QString> inputBox(const QString &) override { return std::nullopt; }
 
     void showPreview(const QString &ico) override { presented_ << QStringLiteral("preview ") + ico; }

@@ -17,7 +17,8 @@
 int main(int argc, char **argv)
 {
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s <settings-file> <program-folder/> <number> [<warm-up number>]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <settings-file> <program-folder/> <number> [<warm-up number>]\n",
+                     argv[0]);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -33,10 +34,12 @@ int main(int argc, char **argv)
         const double cpuStart = CpuTime::process();
         lookup.process(QString::fromLocal8Bit(argv[3]));
         report.cpuMilliseconds = CpuTime::process() - cpuStart;
-        report.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        report.milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         report.peakKiB = ProcessMemory::peakKiB();
         if (lookup.presented() != QStringList{QStringLiteral("preview fa.pdf")}) {
-            std::fprintf(stderr, "bench_lookup_program: %s\n", qPrintable(lookup.presented().join(QLatin1String("; "))));
+            std::fprintf(stderr, "bench_lookup_program: %s\n",
+                         qPrintable(lookup.presented().join(QLatin1String("; "))));
             return 1;
         }
         report.bytes = static_cast<unsigned long long>(QFileInfo(folder + QLatin1String("fa.pdf")).size());

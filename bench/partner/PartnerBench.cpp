@@ -72,31 +72,36 @@ void seed(mvtest::MariaDbServer &server, int rows)
     // Room for the whole table in the server's cache, as on a server in use.
     server.exec("SET GLOBAL innodb_buffer_pool_size = 134217728");
     const std::string port = std::to_string(server.port());
-    server.exec(std::string("CREATE DATABASE brinol DEFAULT CHARACTER SET cp1250;"
-                            "CREATE TABLE brinol.firmy (id INT AUTO_INCREMENT PRIMARY KEY, ico VARCHAR(12) NOT NULL,"
-                            " host VARCHAR(100), port VARCHAR(10), `database` VARCHAR(64), user_android VARCHAR(64),"
-                            " pass_android VARCHAR(64), KEY firmy_ico (ico)) DEFAULT CHARSET=cp1250;"
-                            "INSERT INTO brinol.firmy (ico, host, port, `database`, user_android, pass_android)"
-                            " VALUES ('")
-                + kCompany + "', '127.0.0.1', '" + port + "', 'firma_p', 'android_p', '" + kCompanyPassword + "');"
-                + "CREATE USER 'aujczrwpung'@'127.0.0.1' IDENTIFIED BY '" + kDirectoryPassword + "';"
-                + "GRANT SELECT ON brinol.* TO 'aujczrwpung'@'127.0.0.1';"
-                + "CREATE DATABASE firma_p DEFAULT CHARACTER SET cp1250;"
-                + "CREATE USER 'android_p'@'127.0.0.1' IDENTIFIED BY '" + kCompanyPassword + "';"
-                + "GRANT SELECT ON firma_p.* TO 'android_p'@'127.0.0.1';"
-                + "CREATE TABLE firma_p.adresar (id INT AUTO_INCREMENT PRIMARY KEY, ico VARCHAR(12),"
-                  " nazevpodni VARCHAR(100), sidlo VARCHAR(100), psc VARCHAR(10), posta VARCHAR(60),"
-                  " KEY adresar_nazevpodni (nazevpodni)) DEFAULT CHARSET=cp1250;");
-    server.exec("SET NAMES utf8mb4; USE firma_p; INSERT INTO adresar (ico, nazevpodni, sidlo, psc, posta) SELECT "
-                "LPAD(seq * 7919 % 100000000, 8, '0'), "
-                "CONCAT(ELT(1 + seq % 12, 'Novák', 'Dvořák', 'Černý', 'Šťastný', 'Žluťoučký kůň', 'Procházka',"
-                " 'Kučera', 'Veselý', 'Horák', 'Němec', 'Marek', 'Pospíšil'), ' ',"
-                " ELT(1 + (seq DIV 12) % 6, 's.r.o.', 'a.s.', 'v.o.s.', 'spol. s r.o.', 'družstvo', 'k.s.'), ' ', seq), "
-                "CONCAT(ELT(1 + seq % 7, 'Dlouhá', 'Nová', 'Úpická', 'Náměstí Míru', 'Hlavní', 'Krátká',"
-                " 'Třída Svobody'), ' ', 1 + seq % 250), "
-                "IF(seq % 97 = 0, NULL, LPAD(10000 + seq % 89999, 5, '0')), "
-                "ELT(1 + seq % 6, 'Praha 1', 'Brno', 'České Budějovice', 'Hradec Králové', 'Plzeň', 'Ústí nad Labem') "
-                "FROM seq_1_to_" + std::to_string(rows));
+    server.exec(
+        std::string("CREATE DATABASE brinol DEFAULT CHARACTER SET cp1250;"
+                    "CREATE TABLE brinol.firmy (id INT AUTO_INCREMENT PRIMARY KEY, ico VARCHAR(12) NOT NULL,"
+                    " host VARCHAR(100), port VARCHAR(10), `database` VARCHAR(64), user_android VARCHAR(64),"
+                    " pass_android VARCHAR(64), KEY firmy_ico (ico)) DEFAULT CHARSET=cp1250;"
+                    "INSERT INTO brinol.firmy (ico, host, port, `database`, user_android, pass_android)"
+                    " VALUES ('") +
+        kCompany + "', '127.0.0.1', '" + port + "', 'firma_p', 'android_p', '" + kCompanyPassword + "');" +
+        "CREATE USER 'aujczrwpung'@'127.0.0.1' IDENTIFIED BY '" + kDirectoryPassword + "';" +
+        "GRANT SELECT ON brinol.* TO 'aujczrwpung'@'127.0.0.1';" +
+        "CREATE DATABASE firma_p DEFAULT CHARACTER SET cp1250;" +
+        "CREATE USER 'android_p'@'127.0.0.1' IDENTIFIED BY '" + kCompanyPassword + "';" +
+        "GRANT SELECT ON firma_p.* TO 'android_p'@'127.0.0.1';" +
+        "CREATE TABLE firma_p.adresar (id INT AUTO_INCREMENT PRIMARY KEY, ico VARCHAR(12),"
+        " nazevpodni VARCHAR(100), sidlo VARCHAR(100), psc VARCHAR(10), posta VARCHAR(60),"
+        " KEY adresar_nazevpodni (nazevpodni)) DEFAULT CHARSET=cp1250;");
+    server.exec(
+        "SET NAMES utf8mb4; USE firma_p; INSERT INTO adresar (ico, nazevpodni, sidlo, psc, posta) SELECT "
+        "LPAD(seq * 7919 % 100000000, 8, '0'), "
+        "CONCAT(ELT(1 + seq % 12, 'Novák', 'Dvořák', 'Černý', 'Šťastný', 'Žluťoučký kůň', 'Procházka',"
+        " 'Kučera', 'Veselý', 'Horák', 'Němec', 'Marek', 'Pospíšil'), ' ',"
+        " ELT(1 + (seq DIV 12) % 6, 's.r.o.', 'a.s.', 'v.o.s.', 'spol. s r.o.', 'družstvo', 'k.s.'), ' ', "
+        "seq), "
+        "CONCAT(ELT(1 + seq % 7, 'Dlouhá', 'Nová', 'Úpická', 'Náměstí Míru', 'Hlavní', 'Krátká',"
+        " 'Třída Svobody'), ' ', 1 + seq % 250), "
+        "IF(seq % 97 = 0, NULL, LPAD(10000 + seq % 89999, 5, '0')), "
+        "ELT(1 + seq % 6, 'Praha 1', 'Brno', 'České Budějovice', 'Hradec Králové', 'Plzeň', 'Ústí nad "
+        "Labem') "
+        "FROM seq_1_to_" +
+        std::to_string(rows));
 }
 
 // The same statement on a connection of its own, rows bound as the query layer binds them, and
@@ -109,7 +114,8 @@ public:
         unsigned int protocol = MYSQL_PROTOCOL_TCP;
         mysql_optionsv(mysql_, MYSQL_OPT_PROTOCOL, &protocol);
         mysql_optionsv(mysql_, MYSQL_SET_CHARSET_NAME, "cp1250");
-        if (!mysql_real_connect(mysql_, "127.0.0.1", "android_p", kCompanyPassword, "firma_p", unsigned(port), nullptr, 0))
+        if (!mysql_real_connect(mysql_, "127.0.0.1", "android_p", kCompanyPassword, "firma_p", unsigned(port),
+                                nullptr, 0))
             throw std::runtime_error(mysql_error(mysql_));
     }
     ~BareFetch() { mysql_close(mysql_); }
@@ -136,7 +142,8 @@ public:
         long rows = 0;
         if (mysql_stmt_bind_result(stmt, bind.data()) || mysql_stmt_store_result(stmt))
             throw std::runtime_error(mysql_stmt_error(stmt));
-        for (int rc = mysql_stmt_fetch(stmt); rc == 0 || rc == MYSQL_DATA_TRUNCATED; rc = mysql_stmt_fetch(stmt))
+        for (int rc = mysql_stmt_fetch(stmt); rc == 0 || rc == MYSQL_DATA_TRUNCATED;
+             rc = mysql_stmt_fetch(stmt))
             ++rows;
         mysql_stmt_close(stmt);
         return rows;
@@ -152,7 +159,7 @@ void line(const char *text)
     std::fflush(stdout);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -216,7 +223,8 @@ int main(int argc, char **argv)
     long rawUtf16 = 0;
     long rawCp1250 = 0;
     for (int row = 0; row < listed; ++row) {
-        const qsizetype characters = child<PartnerModel>(&dialog, "DataSource1")->ico(row).size() + child<PartnerModel>(&dialog, "DataSource1")->nazev(row).size();
+        const qsizetype characters = child<PartnerModel>(&dialog, "DataSource1")->ico(row).size() +
+                                     child<PartnerModel>(&dialog, "DataSource1")->nazev(row).size();
         rawUtf16 += long(characters) * 2;
         rawCp1250 += long(characters);   // one byte a character in the connection's character set
     }
@@ -252,7 +260,8 @@ int main(int argc, char **argv)
     // The filter pass alone, over the rows as the model holds them.
     PartnerRows fetched;
     for (int row = 0; row < rows; ++row)
-        fetched.append(child<PartnerModel>(&dialog, "DataSource1")->ico(row), child<PartnerModel>(&dialog, "DataSource1")->nazev(row));
+        fetched.append(child<PartnerModel>(&dialog, "DataSource1")->ico(row),
+                       child<PartnerModel>(&dialog, "DataSource1")->nazev(row));
     fetched.squeeze();
     char text[256];
     line("");
@@ -260,7 +269,8 @@ int main(int argc, char **argv)
                   rawUtf16 / 1e6, rawCp1250 / 1e6);
     line(text);
     line(FigureLine("refresh / bare fetch", "ms", 1).ratioAtMost(refresh, baseline, 1.3).c_str());
-    std::snprintf(text, sizeof text, "  of which this process's processor time: refresh %.1f ms, bare fetch %.1f ms",
+    std::snprintf(text, sizeof text,
+                  "  of which this process's processor time: refresh %.1f ms, bare fetch %.1f ms",
                   refreshCpu.median(), baselineCpu.median());
     line(text);
     double slowest = 0;
@@ -273,17 +283,20 @@ int main(int argc, char **argv)
             pass.add(millisecondsSince(start));
         }
         slowest = std::max(slowest, pass.median());
-        std::snprintf(text, sizeof text, "  filter pass \"%s\": %zu listed, median %.1f ms", phrase, hits, pass.median());
+        std::snprintf(text, sizeof text, "  filter pass \"%s\": %zu listed, median %.1f ms", phrase, hits,
+                      pass.median());
         line(text);
     }
-    std::snprintf(text, sizeof text, "filter pass alone              slowest median %.1f ms  target under 30 ms: %s",
-                  slowest, slowest < 30 ? "met" : "MISSED");
+    std::snprintf(text, sizeof text,
+                  "filter pass alone              slowest median %.1f ms  target under 30 ms: %s", slowest,
+                  slowest < 30 ? "met" : "MISSED");
     line(text);
 
     auto memoryLine = [&](const char *name, long baseKiB) {
         const double growth = double(openKiB - baseKiB) * 1024.0;
         std::snprintf(text, sizeof text,
-                      "%-30s %.1f MB over %.1f MB = %.2f x the texts in UTF-16 (%.2f x in cp1250)  target at most 2: %s",
+                      "%-30s %.1f MB over %.1f MB = %.2f x the texts in UTF-16 (%.2f x in cp1250)  target at "
+                      "most 2: %s",
                       name, growth / 1e6, double(baseKiB) * 1024.0 / 1e6, growth / double(rawUtf16),
                       growth / double(rawCp1250), growth <= 2.0 * double(rawUtf16) ? "met" : "MISSED");
         line(text);

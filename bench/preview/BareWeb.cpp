@@ -19,7 +19,7 @@ QRect rect(const QString &text)
     const QStringList v = text.split(QLatin1Char(','));
     return v.size() == 4 ? QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()) : QRect();
 }
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

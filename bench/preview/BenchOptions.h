@@ -11,8 +11,8 @@ struct BenchOptions {
     BareLookup::Server logon{"127.0.0.1", 3306, "aujczrwpung", "", "brinol"};
     QString company = QStringLiteral("27082440");
     QString programDir;   // the built program folder (mirvaklon, its files and plugins/)
-    QString clipOwner;    // bench_clip_owner
-    QString bareWeb;      // bench_bare_web
+    QString clipOwner;   // bench_clip_owner
+    QString bareWeb;   // bench_bare_web
     int rounds = 20;
 
     // The settings file of a program that shows this year's invoices in the preview window.

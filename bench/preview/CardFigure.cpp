@@ -34,7 +34,7 @@ QRect probeArea()
 
 struct ChildResult {
     bool ok = false;
-    QList<double> times;        // ms from each load's start to its page on the screen
+    QList<double> times;   // ms from each load's start to its page on the screen
     QList<double> sinceSpawn;   // ms from the child's start to each page on the screen
     QString log;
 };
@@ -62,14 +62,15 @@ ChildResult runChild(const QStringList &command, int timeoutMs)
         if (!ok)
             continue;
         result.times << ms;
-        const std::chrono::steady_clock::time_point shownAt{std::chrono::nanoseconds(fields.value(1).toLongLong())};
+        const std::chrono::steady_clock::time_point shownAt{
+            std::chrono::nanoseconds(fields.value(1).toLongLong())};
         result.sinceSpawn << std::chrono::duration<double, std::milli>(shownAt - spawned).count();
     }
     result.ok = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
     return result;
 }
 
-} // namespace
+}   // namespace
 
 QStringList cardNumbers()
 {
@@ -84,14 +85,17 @@ int cardChild(const BenchOptions &options, const QString &scripts, const QString
     QFile f(ini);
     if (!f.open(QIODevice::WriteOnly))
         return 1;
-    f.write("[TForm4]\nEdit1_Text=" + options.company.toUtf8() + "\nCheckBox2_Checked=True\nRadioGroup3_ItemIndex=0\n"
-            "[http]\nSkripty=" + scripts.toUtf8() + "\n");
+    f.write("[TForm4]\nEdit1_Text=" + options.company.toUtf8() +
+            "\nCheckBox2_Checked=True\nRadioGroup3_ItemIndex=0\n"
+            "[http]\nSkripty=" +
+            scripts.toUtf8() + "\n");
     f.close();
     QStringList errors;
     ErrorBox::setPresenter([&](const QString &m) { errors << m; });
     WebEngineModule::setFolders({options.programDir + QStringLiteral("/plugins")});
 
-    TrayApplication form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
+    TrayApplication form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+                         [ini] { return ini; });
     form.startUp();
     const ScreenProbe probe(probeArea(), QColor(QLatin1String(CardServer::kColour)));
     for (const QString &number : numbers) {
@@ -105,7 +109,8 @@ int cardChild(const BenchOptions &options, const QString &scripts, const QString
         timer.start();
         form.process(number);
         if (!probe.waitForColour(60000)) {
-            std::fprintf(stderr, "card page %s not painted %s\n", qPrintable(number), qPrintable(errors.join(';')));
+            std::fprintf(stderr, "card page %s not painted %s\n", qPrintable(number),
+                         qPrintable(errors.join(';')));
             return 1;
         }
         std::printf("%.1f %lld\n", timer.nsecsElapsed() / 1e6,
@@ -130,12 +135,16 @@ bool cardFigure(const BenchOptions &options)
                                      server.base()};
     QStringList bareCommand{options.bareWeb};
     const QRect probe = probeArea();
-    bareCommand << QStringLiteral("%1,%2,%3,%4").arg(probe.x()).arg(probe.y()).arg(probe.width()).arg(probe.height())
-                << QLatin1String(CardServer::kColour);
-    const QRect place = PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size()).adjusted(3, 44, -3, -3);
-    bareCommand << QStringLiteral("%1,%2,%3,%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+    bareCommand
+        << QStringLiteral("%1,%2,%3,%4").arg(probe.x()).arg(probe.y()).arg(probe.width()).arg(probe.height())
+        << QLatin1String(CardServer::kColour);
+    const QRect place =
+        PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size()).adjusted(3, 44, -3, -3);
+    bareCommand
+        << QStringLiteral("%1,%2,%3,%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
     for (const QString &n : numbers)
-        bareCommand << server.base() + QStringLiteral("/karta_firma.php?icof=") + n + QStringLiteral("&ico=") + options.company;
+        bareCommand << server.base() + QStringLiteral("/karta_firma.php?icof=") + n +
+                           QStringLiteral("&ico=") + options.company;
 
     Samples programCold, programWarm, bareCold, bareColdFromStart, bareWarm;
     const int rounds = std::max(2, options.rounds / 5);
@@ -144,8 +153,8 @@ bool cardFigure(const BenchOptions &options)
             const bool program = (round + turn) % 2 == 0;
             const ChildResult r = runChild(program ? programCommand : bareCommand, 180000);
             if (!r.ok || r.times.size() != numbers.size()) {
-                std::fprintf(stderr, "card figure: the %s run failed: %s\n", program ? "program's" : "baseline's",
-                             qPrintable(r.log.right(2000)));
+                std::fprintf(stderr, "card figure: the %s run failed: %s\n",
+                             program ? "program's" : "baseline's", qPrintable(r.log.right(2000)));
                 return false;
             }
             (program ? programCold : bareCold).add(r.times.first());
@@ -159,8 +168,14 @@ bool cardFigure(const BenchOptions &options)
     // first card; a bare program does both before its main() and its application object. The
     // first line starts the bare clock at its process start, so both load the same; the second
     // once its application object exists.
-    std::printf("%s\n", FigureLine("card page painted, cold", "ms", 0).ratioAtMost(programCold, bareColdFromStart, 1.2).c_str());
-    std::printf("%s\n", FigureLine("  bare timed from its app object", "ms", 0).ratioOnly(programCold, bareCold).c_str());
-    std::printf("%s\n", FigureLine("card page painted, warm", "ms", 0).ratioAtMost(programWarm, bareWarm, 1.2).c_str());
+    std::printf("%s\n", FigureLine("card page painted, cold", "ms", 0)
+                            .ratioAtMost(programCold, bareColdFromStart, 1.2)
+                            .c_str());
+    std::printf(
+        "%s\n",
+        FigureLine("  bare timed from its app object", "ms", 0).ratioOnly(programCold, bareCold).c_str());
+    std::printf(
+        "%s\n",
+        FigureLine("card page painted, warm", "ms", 0).ratioAtMost(programWarm, bareWarm, 1.2).c_str());
     return true;
 }

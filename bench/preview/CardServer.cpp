@@ -3,10 +3,11 @@
 #include <QTcpSocket>
 
 namespace {
-const QByteArray kPage = QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>karta</title></head>"
-                                    "<body style=\"margin:0;background:") + CardServer::kColour
-                         + "\"><h1 style=\"color:#fff\">Karta firmy</h1></body></html>";
-} // namespace
+const QByteArray kPage =
+    QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>karta</title></head>"
+               "<body style=\"margin:0;background:") +
+    CardServer::kColour + "\"><h1 style=\"color:#fff\">Karta firmy</h1></body></html>";
+}   // namespace
 
 CardServer::CardServer()
 {
@@ -35,6 +36,8 @@ void CardServer::answer(QTcpSocket *socket)
     const bool card = request.startsWith("GET /karta_firma.php");
     requests_ += card;
     const QByteArray body = card ? kPage : QByteArray();
-    socket->write((card ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") + QByteArray("Content-Type: text/html; charset=utf-8\r\n")
-                  + "Cache-Control: no-store\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->write((card ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                  QByteArray("Content-Type: text/html; charset=utf-8\r\n") +
+                  "Cache-Control: no-store\r\nContent-Length: " + QByteArray::number(body.size()) +
+                  "\r\n\r\n" + body);
 }

@@ -33,8 +33,8 @@ bool copyFolder(const QString &from, const QString &to)
 bool previewShown()
 {
     QProcess p;
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                        QStringLiteral("^Form3$")});
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--name"), QStringLiteral("^Form3$")});
     p.waitForFinished(5000);
     return !p.readAllStandardOutput().trimmed().isEmpty();
 }
@@ -44,7 +44,7 @@ void sleepMs(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-} // namespace
+}   // namespace
 
 bool memoryFigure(const BenchOptions &options)
 {
@@ -63,7 +63,8 @@ bool memoryFigure(const BenchOptions &options)
         ini.close();
 
         ChildProcess program;
-        if (const std::string e = program.start({(folder + QStringLiteral("/mirvaklon")).toStdString()}, {}); !e.empty()) {
+        if (const std::string e = program.start({(folder + QStringLiteral("/mirvaklon")).toStdString()}, {});
+            !e.empty()) {
             std::fprintf(stderr, "memory figure: %s\n", e.c_str());
             return false;
         }
@@ -92,7 +93,8 @@ bool memoryFigure(const BenchOptions &options)
         program.kill();
         sleepMs(500);
     }
-    std::printf("%s\n", FigureLine("resident memory, PDF preview", "MB", 1).ratioAtMost(preview, idle, 1.5).c_str());
+    std::printf("%s\n",
+                FigureLine("resident memory, PDF preview", "MB", 1).ratioAtMost(preview, idle, 1.5).c_str());
     std::printf("  with the page image still held (0.3 s after the window appeared): %.1f MB, %.2f of idle\n",
                 held.median(), held.median() / idle.median());
     return true;

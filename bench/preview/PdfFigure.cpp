@@ -48,16 +48,17 @@ protected:
         if (event->type() == QEvent::Show)
             if (auto *window = qobject_cast<PreviewWindow *>(watched)) {
                 shownAt = Clock::now();
-                connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::pdfFirstPagePainted, this, [this] {
-                    if (!paintedAt)
-                        paintedAt = Clock::now();
-                });
+                connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::pdfFirstPagePainted,
+                        this, [this] {
+                            if (!paintedAt)
+                                paintedAt = Clock::now();
+                        });
             }
         return false;
     }
 };
 
-} // namespace
+}   // namespace
 
 bool pdfFigure(const BenchOptions &options)
 {
@@ -72,13 +73,15 @@ bool pdfFigure(const BenchOptions &options)
     ErrorBox::setPresenter([&](const QString &m) { errors << m; });
     const std::string invoice = QString::number(QDate::currentDate().year()).toStdString() + "000123";
 
-    TrayApplication form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
+    TrayApplication form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+                         [ini] { return ini; });
     form.startUp();
     PaintWatch watch;
     qApp->installEventFilter(&watch);
 
     ChildProcess owner;
-    if (const std::string e = owner.start({options.clipOwner.toStdString()}, {true, true, true}); !e.empty()) {
+    if (const std::string e = owner.start({options.clipOwner.toStdString()}, {true, true, true});
+        !e.empty()) {
         std::fprintf(stderr, "pdf figure: %s\n", e.c_str());
         return false;
     }
@@ -95,12 +98,14 @@ bool pdfFigure(const BenchOptions &options)
         const bool painted = waitFor([&] { return watch.paintedAt.has_value(); }, 5000);
         const std::optional<std::string> claimed = owner.readLine(1000);
         if (!painted || !claimed) {
-            std::fprintf(stderr, "pdf figure: no page painted (%s)\n", errors.join(QStringLiteral("; ")).toUtf8().constData());
+            std::fprintf(stderr, "pdf figure: no page painted (%s)\n",
+                         errors.join(QStringLiteral("; ")).toUtf8().constData());
             failed = true;
             return;
         }
         if (into) {
-            into->add(between(Clock::time_point(std::chrono::nanoseconds(std::stoll(*claimed))), *watch.paintedAt));
+            into->add(
+                between(Clock::time_point(std::chrono::nanoseconds(std::stoll(*claimed))), *watch.paintedAt));
             programShowToPaint.add(between(*watch.shownAt, *watch.paintedAt));
         }
     };
@@ -164,9 +169,11 @@ bool pdfFigure(const BenchOptions &options)
     ErrorBox::setPresenter({});
     if (failed)
         return false;
-    std::printf("%s\n", FigureLine("copy to PDF page painted", "ms", 1).ratioAtMost(program, baseline, 1.3).c_str());
-    std::printf("  where it goes (medians): closing the last preview %.1f ms; window shown to page painted %.1f ms,"
-                " the bare view %.1f ms; the bare lookup %.1f ms\n",
-                closing.median(), programShowToPaint.median(), bareShowToPaint.median(), lookupOnly.median());
+    std::printf("%s\n",
+                FigureLine("copy to PDF page painted", "ms", 1).ratioAtMost(program, baseline, 1.3).c_str());
+    std::printf(
+        "  where it goes (medians): closing the last preview %.1f ms; window shown to page painted %.1f ms,"
+        " the bare view %.1f ms; the bare lookup %.1f ms\n",
+        closing.median(), programShowToPaint.median(), bareShowToPaint.median(), lookupOnly.median());
     return true;
 }

@@ -22,7 +22,8 @@ std::string ChildProcess::start(const std::vector<std::string> &argv, const Opti
     kill();
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
-    if ((options.pipeInput && pipe2(in, O_CLOEXEC) != 0) || (options.pipeOutput && pipe2(out, O_CLOEXEC) != 0))
+    if ((options.pipeInput && pipe2(in, O_CLOEXEC) != 0) ||
+        (options.pipeOutput && pipe2(out, O_CLOEXEC) != 0))
         return std::string("pipe: ") + std::strerror(errno);
 
     posix_spawn_file_actions_t actions;
@@ -97,7 +98,8 @@ std::optional<std::string> ChildProcess::readLine(int timeoutMs)
             buffered_.erase(0, newline + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (output_ < 0 || left < 0)
             return std::nullopt;
         pollfd p{output_, POLLIN, 0};

@@ -48,18 +48,19 @@ const QString kMarker = QStringLiteral("poslední: -");
 
 // Milliseconds from the owner's claim, per variant; the parts show where the time goes.
 struct Parts {
-    Samples total;    // to the end of the handler
+    Samples total;   // to the end of the handler
     Samples notify;   // to QClipboard::dataChanged
     Samples posted;   // dataChanged to the form's handler
-    Samples work;     // the handler: reading the text (and process)
+    Samples work;   // the handler: reading the text (and process)
 };
 
 // The form, the bare listener and the other program, with the times each change leaves.
 class Rig {
 public:
-    explicit Rig(const QString &ini)
-        : form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; }),
-          board(QGuiApplication::clipboard())
+    explicit Rig(const QString &ini) :
+        form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+             [ini] { return ini; }),
+        board(QGuiApplication::clipboard())
     {
         watching = form.clipboardMonitor()->enabled();
         form.clipboardMonitor()->disable();
@@ -201,7 +202,7 @@ private:
     std::optional<Clock::time_point> handlerAt;
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
@@ -236,8 +237,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the main form does not watch the clipboard\n");
         return 1;
     }
-    const QString ownerPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_clip_owner"));
-    if (const std::string error = rig.owner.start({ownerPath.toStdString()}, {true, true, false}); !error.empty()) {
+    const QString ownerPath =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench_clip_owner"));
+    if (const std::string error = rig.owner.start({ownerPath.toStdString()}, {true, true, false});
+        !error.empty()) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -268,17 +271,22 @@ int main(int argc, char *argv[])
 
     std::printf("clipboard change against a bare clipboard listener, %d interleaved pairs%s\n", repetitions,
                 missed ? " (some changes were never seen)" : "");
-    std::printf("%s\n", FigureLine("clipboard change to Zpracuj", "ms", 3).ratioAtMost(form.total, bare.total, 1.1).c_str());
+    std::printf(
+        "%s\n",
+        FigureLine("clipboard change to Zpracuj", "ms", 3).ratioAtMost(form.total, bare.total, 1.1).c_str());
     std::printf("%-30s quartiles: mirvaklon %.3f .. %.3f ms, baseline %.3f .. %.3f ms\n", "",
-                form.total.quantile(0.25), form.total.quantile(0.75), bare.total.quantile(0.25), bare.total.quantile(0.75));
-    std::printf("%-30s claim to dataChanged: mirvaklon %.3f ms, baseline %.3f ms\n", "  medians of the parts:",
-                form.notify.median(), bare.notify.median());
+                form.total.quantile(0.25), form.total.quantile(0.75), bare.total.quantile(0.25),
+                bare.total.quantile(0.75));
+    std::printf("%-30s claim to dataChanged: mirvaklon %.3f ms, baseline %.3f ms\n",
+                "  medians of the parts:", form.notify.median(), bare.notify.median());
     std::printf("%-30s dataChanged to the form's handler (posted): %.3f ms\n", "", form.posted.median());
-    std::printf("%-30s handler to its end: mirvaklon (read text, Zpracuj) %.3f ms, baseline (read text) %.3f ms\n", "",
-                form.work.median(), bare.work.median());
+    std::printf(
+        "%-30s handler to its end: mirvaklon (read text, Zpracuj) %.3f ms, baseline (read text) %.3f ms\n",
+        "", form.work.median(), bare.work.median());
     std::printf("%-30s the form's handler alone: reading the offered text %.3f ms, Zpracuj %.3f ms\n", "",
                 readText.median(), direct.median());
-    std::printf("%-30s one settings file read: %.3f ms (Zpracuj reads the file six times)\n", "", settingsRead.median());
+    std::printf("%-30s one settings file read: %.3f ms (Zpracuj reads the file six times)\n", "",
+                settingsRead.median());
     for (const QString &message : errors)
         std::printf("error box: %s\n", qPrintable(message));
     ErrorBox::setPresenter({});

@@ -19,7 +19,8 @@ xcb_connection_t *c = nullptr;
 
 xcb_atom_t atom(const char *name)
 {
-    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_intern_atom_reply_t *r =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
     const xcb_atom_t a = r ? r->atom : XCB_NONE;
     std::free(r);
     return a;
@@ -35,11 +36,13 @@ void answer(const xcb_selection_request_event_t *request, const Atoms &atoms, co
     const xcb_atom_t property = request->property != XCB_NONE ? request->property : request->target;
     bool given = true;
     if (request->target == atoms.targets) {
-        const xcb_atom_t offered[] = {atoms.targets, atoms.utf8, atoms.plainUtf8, XCB_ATOM_STRING, atoms.text, atoms.plain};
+        const xcb_atom_t offered[] = {atoms.targets,   atoms.utf8, atoms.plainUtf8,
+                                      XCB_ATOM_STRING, atoms.text, atoms.plain};
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
                             sizeof offered / sizeof offered[0], offered);
-    } else if (request->target == atoms.utf8 || request->target == atoms.plainUtf8 || request->target == XCB_ATOM_STRING
-               || request->target == atoms.text || request->target == atoms.plain) {
+    } else if (request->target == atoms.utf8 || request->target == atoms.plainUtf8 ||
+               request->target == XCB_ATOM_STRING || request->target == atoms.text ||
+               request->target == atoms.plain) {
         // The texts sent here are digits: the same bytes in every one of these encodings.
         const xcb_atom_t type = request->target == atoms.text ? atoms.utf8 : request->target;
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, property, type, 8,
@@ -54,11 +57,12 @@ void answer(const xcb_selection_request_event_t *request, const Atoms &atoms, co
     notify.selection = request->selection;
     notify.target = request->target;
     notify.property = given ? property : XCB_NONE;
-    xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&notify));
+    xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&notify));
     xcb_flush(c);
 }
 
-} // namespace
+}   // namespace
 
 int main()
 {
@@ -74,8 +78,8 @@ int main()
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const Atoms atoms{atom("CLIPBOARD"), atom("TARGETS"), atom("UTF8_STRING"), atom("TEXT"), atom("text/plain"),
-                      atom("text/plain;charset=utf-8")};
+    const Atoms atoms{atom("CLIPBOARD"), atom("TARGETS"),    atom("UTF8_STRING"),
+                      atom("TEXT"),      atom("text/plain"), atom("text/plain;charset=utf-8")};
     xcb_flush(c);
 
     std::string text;
@@ -99,7 +103,8 @@ int main()
                 const auto now = std::chrono::steady_clock::now().time_since_epoch();
                 xcb_set_selection_owner(c, window, atoms.clipboard, XCB_CURRENT_TIME);
                 xcb_flush(c);
-                std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                std::printf("%lld\n", static_cast<long long>(
+                                          std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
                 std::fflush(stdout);
             }
         }

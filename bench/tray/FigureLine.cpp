@@ -39,7 +39,8 @@ std::string FigureLine::ratioOnly(const Samples &program, const Samples &baselin
     return head(program, baseline) + text;
 }
 
-std::string FigureLine::atMostBaselinePlus(const Samples &program, const Samples &baseline, double allowance) const
+std::string FigureLine::atMostBaselinePlus(const Samples &program, const Samples &baseline,
+                                           double allowance) const
 {
     if (program.empty() || baseline.empty())
         return name_ + ": no measurement";
@@ -49,7 +50,7 @@ std::string FigureLine::atMostBaselinePlus(const Samples &program, const Samples
     if (b > 0)
         std::snprintf(ratio, sizeof ratio, "%.2f", p / b);
     char text[160];
-    std::snprintf(text, sizeof text, "  ratio %s  target near the baseline (at most %+.0f): %s", ratio, allowance,
-                  p <= b + allowance ? "met" : "MISSED");
+    std::snprintf(text, sizeof text, "  ratio %s  target near the baseline (at most %+.0f): %s", ratio,
+                  allowance, p <= b + allowance ? "met" : "MISSED");
     return head(program, baseline) + text;
 }

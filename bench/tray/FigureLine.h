@@ -8,8 +8,9 @@
 // ratio and the target it is held to.
 class FigureLine {
 public:
-    FigureLine(std::string name, std::string unit, int decimals)
-        : name_(std::move(name)), unit_(std::move(unit)), decimals_(decimals) {}
+    FigureLine(std::string name, std::string unit, int decimals) :
+        name_(std::move(name)), unit_(std::move(unit)), decimals_(decimals)
+    {}
 
     // Target: program / baseline at most maxRatio.
     std::string ratioAtMost(const Samples &program, const Samples &baseline, double maxRatio) const;

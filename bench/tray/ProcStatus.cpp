@@ -18,7 +18,7 @@ std::optional<long> statusField(const std::filesystem::path &file, const std::st
     return std::nullopt;
 }
 
-} // namespace
+}   // namespace
 
 std::optional<long> ProcStatus::residentKiB() const
 {

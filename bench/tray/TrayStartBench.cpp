@@ -33,8 +33,8 @@ struct Variant {
     std::string name;
     std::vector<std::string> argv;
     Samples start;   // ms
-    Samples rss;     // MiB
-    Samples wakeUps; // per idle period
+    Samples rss;   // MiB
+    Samples wakeUps;   // per idle period
 };
 
 // A throw-away program folder as a user unpacks it, with a company number stored so that no
@@ -122,14 +122,16 @@ bool parse(int argc, char *argv[], Options &options)
     return !options.programDir.empty() && !options.bare.empty() && options.rounds > 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char *argv[])
 {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s --program-dir DIR --bare PATH [--rounds N] [--idle-rounds N] "
-                             "[--idle-seconds S]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s --program-dir DIR --bare PATH [--rounds N] [--idle-rounds N] "
+                     "[--idle-seconds S]\n",
+                     argv[0]);
         return 2;
     }
     TrayWatch watch;
@@ -165,9 +167,14 @@ int main(int argc, char *argv[])
 
     std::printf("tray shell against a bare Qt tray program, %d interleaved rounds%s\n", options.rounds,
                 failures ? " (some runs failed, see above)" : "");
-    std::printf("%s\n", FigureLine("start to tray icon", "ms", 1).ratioAtMost(program.start, bare.start, 1.3).c_str());
-    std::printf("%s\n", FigureLine("resident memory when idle", "MiB", 1).ratioAtMost(program.rss, bare.rss, 1.3).c_str());
+    std::printf(
+        "%s\n",
+        FigureLine("start to tray icon", "ms", 1).ratioAtMost(program.start, bare.start, 1.3).c_str());
+    std::printf(
+        "%s\n",
+        FigureLine("resident memory when idle", "MiB", 1).ratioAtMost(program.rss, bare.rss, 1.3).c_str());
     const std::string idleName = "wake-ups in " + std::to_string(options.idleSeconds) + " s idle";
-    std::printf("%s\n", FigureLine(idleName, "", 0).atMostBaselinePlus(program.wakeUps, bare.wakeUps, 2).c_str());
+    std::printf("%s\n",
+                FigureLine(idleName, "", 0).atMostBaselinePlus(program.wakeUps, bare.wakeUps, 2).c_str());
     return failures ? 1 : 0;
 }

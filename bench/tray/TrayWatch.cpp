@@ -44,8 +44,8 @@ bool TrayWatch::isPanel(xcb_window_t window)
         return false;
     static const char kClass[] = "panel\0trayer";   // instance and class, each NUL-terminated
     const int length = xcb_get_property_value_length(r.get());
-    return length >= static_cast<int>(sizeof kClass) - 1
-        && std::memcmp(xcb_get_property_value(r.get()), kClass, sizeof kClass - 1) == 0;
+    return length >= static_cast<int>(sizeof kClass) - 1 &&
+           std::memcmp(xcb_get_property_value(r.get()), kClass, sizeof kClass - 1) == 0;
 }
 
 // The panel is a top-level window or the child of a window manager's frame.
@@ -107,7 +107,8 @@ void TrayWatch::adoptIcon(xcb_window_t window, Clock::time_point received)
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
     // The host may have mapped it before we listened: then the reparenting time stands.
-    auto attributes = xcbReply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+    auto attributes =
+        xcbReply(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
     if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED)
         mappedAt_ = received;
 }
@@ -117,8 +118,8 @@ void TrayWatch::handle(const xcb_generic_event_t *event, Clock::time_point recei
     switch (event->response_type & 0x7f) {
     case XCB_REPARENT_NOTIFY: {
         const auto *e = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
-        if (icon_ == XCB_NONE && expected_ > 0 && e->event == root_ && insidePanel(e->parent)
-            && windowPid(e->window) == static_cast<unsigned>(expected_))
+        if (icon_ == XCB_NONE && expected_ > 0 && e->event == root_ && insidePanel(e->parent) &&
+            windowPid(e->window) == static_cast<unsigned>(expected_))
             adoptIcon(e->window, received);
         break;
     }
@@ -134,8 +135,7 @@ void TrayWatch::handle(const xcb_generic_event_t *event, Clock::time_point recei
             gone_ = true;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -151,7 +151,8 @@ bool TrayWatch::pumpUntil(const std::function<bool()> &done, Clock::time_point d
         }
         if (xcb_connection_has_error(c_))
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left < 0)
             return false;
         pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};

@@ -73,7 +73,9 @@ QImage programIcon(int size)
 
     const bool tiny = size <= 16;
     // At 16 and 32 pixels the sheet's edges sit on pixel centres (x.5), so its thin outline stays sharp.
-    const QRectF sheet = tiny ? QRectF(6, 2, 40, 56) : size == 32 ? QRectF(9, 3, 38, 52) : QRectF(8, 3, 38, 52);
+    const QRectF sheet = tiny         ? QRectF(6, 2, 40, 56)
+                         : size == 32 ? QRectF(9, 3, 38, 52)
+                                      : QRectF(8, 3, 38, 52);
     drawSheet(p, size, sheet, tiny ? 12 : 11, tiny ? 2 : 4);
 
     // The magnifier overlaps the sheet's lower right corner.
@@ -130,7 +132,7 @@ bool save(const QImage &image, const QString &path)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -11,14 +11,8 @@ class OnFirstUse {
 public:
     using Maker = std::function<std::unique_ptr<T>()>;
 
-    void setMaker(Maker make)
-    {
-        make_ = std::move(make);
-    }
-    void setExisting(T *object)
-    {
-        object_ = object;
-    }
+    void setMaker(Maker make) { make_ = std::move(make); }
+    void setExisting(T *object) { object_ = object; }
 
     // The window, made now if need be; null when there is neither a window nor a maker.
     T *get()
@@ -30,10 +24,7 @@ public:
         return object_;
     }
     // The window only if it has been made.
-    T *made() const
-    {
-        return object_;
-    }
+    T *made() const { return object_; }
 
 private:
     Maker make_;

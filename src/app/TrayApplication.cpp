@@ -37,22 +37,21 @@ QString trimmedControl(const QString &text)
         --end;
     return text.mid(begin, end - begin);
 }
-} // namespace
+}   // namespace
 
 TrayApplication::TrayApplication(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotKey> hotKey,
-               std::function<QString()> iniPath, QWidget *parent)
-    : QWidget(parent),
-      settings_(iniPath ? std::move(iniPath) : std::function<QString()>(settingsFilePath), StoredKeys::kMainSection),
-      clipboard_(std::move(clipboard)),
-      hotKey_(std::move(hotKey)),
-      routing_(settings_, connection_),
-      lookups_({routing_, connection_, query_, memory_, *this, companyNumber_,
-                [this] {
-                    if (SettingsDialog *dialog = settingsDialog_.get())
-                        dialog->openForNewCompany();
-                },
-                executableFolder}),
-      resolver_(*this, memory_, [] { return QDate::currentDate(); })
+                                 std::function<QString()> iniPath, QWidget *parent) :
+    QWidget(parent),
+    settings_(iniPath ? std::move(iniPath) : std::function<QString()>(settingsFilePath),
+              StoredKeys::kMainSection),
+    clipboard_(std::move(clipboard)), hotKey_(std::move(hotKey)), routing_(settings_, connection_),
+    lookups_({routing_, connection_, query_, memory_, *this, companyNumber_,
+              [this] {
+                  if (SettingsDialog *dialog = settingsDialog_.get())
+                      dialog->openForNewCompany();
+              },
+              executableFolder}),
+    resolver_(*this, memory_, [] { return QDate::currentDate(); })
 {
     setWindowTitle(QStringLiteral("Tarvel náhledy"));
     setAttribute(Qt::WA_DontShowOnScreen);
@@ -94,7 +93,8 @@ void TrayApplication::buildTrayMenu()
         QAction *action = trayMenu_->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
         if (handler)
-            connect(action, &QAction::triggered, this, [this, handler] { ErrorBox::guarded([&] { (this->*handler)(); }); });
+            connect(action, &QAction::triggered, this,
+                    [this, handler] { ErrorBox::guarded([&] { (this->*handler)(); }); });
         return action;
     };
     // A title: begins the menu, does nothing.

@@ -36,15 +36,21 @@ public:
     // The platform parts are handed in so that a test can host the real form with real backends.
     // iniPath names the settings file at every access (the executable's own by default).
     TrayApplication(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotKey> hotKey,
-           std::function<QString()> iniPath = {}, QWidget *parent = nullptr);
+                    std::function<QString()> iniPath = {}, QWidget *parent = nullptr);
     ~TrayApplication() override;
 
     // The dialogs are made on first use by the makers start-up hands over (or handed in made).
-    void setSettingsDialog(OnFirstUse<SettingsDialog>::Maker make) { settingsDialog_.setMaker(std::move(make)); }
+    void setSettingsDialog(OnFirstUse<SettingsDialog>::Maker make)
+    {
+        settingsDialog_.setMaker(std::move(make));
+    }
     void setSettingsDialog(SettingsDialog *dialog) { settingsDialog_.setExisting(dialog); }
     void setInputBox(OnFirstUse<NumberInputBox>::Maker make) { inputBox_.setMaker(std::move(make)); }
     void setInputBox(NumberInputBox *box) { inputBox_.setExisting(box); }
-    void setPartnerSearch(OnFirstUse<PartnerSearchDialog>::Maker make) { partnerSearch_.setMaker(std::move(make)); }
+    void setPartnerSearch(OnFirstUse<PartnerSearchDialog>::Maker make)
+    {
+        partnerSearch_.setMaker(std::move(make));
+    }
     void setPartnerSearch(PartnerSearchDialog *dialog) { partnerSearch_.setExisting(dialog); }
     // The settings dialog if it has been made: at program end it saves while open.
     SettingsDialog *madeSettingsDialog() const { return settingsDialog_.made(); }
@@ -102,7 +108,7 @@ private:
     void contractLookup(const QString &number) override;
     std::optional<QString> inputBox(const QString &text) override;
 
-    QString companyNumber_;    // the configured company number
+    QString companyNumber_;   // the configured company number
     QString previewRequest_;   // a PDF file name or a company number, read by the preview window
     QString partnerPick_;
 
@@ -123,7 +129,7 @@ private:
     OnFirstUse<SettingsDialog> settingsDialog_;
     OnFirstUse<NumberInputBox> inputBox_;
     OnFirstUse<PartnerSearchDialog> partnerSearch_;   // after the settings store and the connection it uses
-    OnFirstUse<DesktopAlert> alert_;                   // a window of its own: no owner
+    OnFirstUse<DesktopAlert> alert_;   // a window of its own: no owner
     // The one open preview window, or none: set when a window is shown, cleared by its close.
     QPointer<PreviewWindow> previewWindow_;
 

@@ -34,8 +34,8 @@ int main(int argc, char *argv[])
         return std::make_unique<PartnerSearchDialog>(tray.settings(), tray.connection(), tray.partnerPick());
     });
     tray.setSettingsDialog([&tray] {
-        return std::make_unique<SettingsDialog>(settingsFilePath,
-                                                [&tray](std::uint16_t code) { tray.hotKey()->setCode(code); });
+        return std::make_unique<SettingsDialog>(
+            settingsFilePath, [&tray](std::uint16_t code) { tray.hotKey()->setCode(code); });
     });
 
     tray.startUp();

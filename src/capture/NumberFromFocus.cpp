@@ -7,7 +7,7 @@
 
 namespace {
 constexpr std::size_t kMaxUnits = 65534;
-} // namespace
+}   // namespace
 
 QString numberFromFocusedField(FocusedTextReader &reader, std::chrono::milliseconds budget)
 {
@@ -19,7 +19,8 @@ QString numberFromFocusedField(FocusedTextReader &reader, std::chrono::milliseco
     }
     const std::u16string &text = field.text;
     const std::size_t limit = std::min(text.size(), kMaxUnits);
-    const std::size_t n = std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(limit), u'\0') - text.begin();
+    const std::size_t n =
+        std::find(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(limit), u'\0') - text.begin();
     const QStringView t(text.data(), static_cast<qsizetype>(n));
     return numberInText(t, field.selStart, field.selEnd);
 }

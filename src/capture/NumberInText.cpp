@@ -21,7 +21,7 @@ QString firstRun(QStringView text, qsizetype begin, qsizetype end)
     return text.mid(start, i - start).toString();
 }
 
-} // namespace
+}   // namespace
 
 QString numberInText(QStringView text, int s, int e)
 {

@@ -13,4 +13,4 @@ QString decode(const char *data, qsizetype size);
 // Text to bytes; a character with no windows-1250 form is sent as "?".
 QByteArray encode(const QString &text);
 
-} // namespace Cp1250
+}   // namespace Cp1250

@@ -9,7 +9,7 @@ std::function<void(const QString &)> &presenter()
     static std::function<void(const QString &)> p;
     return p;
 }
-} // namespace
+}   // namespace
 
 void setPresenter(std::function<void(const QString &)> p)
 {
@@ -24,4 +24,4 @@ void show(const QString &message)
         qWarning().noquote() << message;
 }
 
-} // namespace ErrorBox
+}   // namespace ErrorBox

@@ -27,4 +27,4 @@ void guarded(Fn &&fn)
     }
 }
 
-} // namespace ErrorBox
+}   // namespace ErrorBox

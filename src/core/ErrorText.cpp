@@ -20,4 +20,4 @@ QString boxText(const QString &message)
     return message;
 }
 
-} // namespace ErrorText
+}   // namespace ErrorText

@@ -13,4 +13,4 @@ QString applicationTitle(const QString &executableFileName);
 // character sorts above ".".
 QString boxText(const QString &message);
 
-} // namespace ErrorText
+}   // namespace ErrorText

@@ -14,7 +14,7 @@ QString executablePath()
         return target;
     return QCoreApplication::applicationFilePath();
 }
-} // namespace
+}   // namespace
 
 QString executableFolder()
 {

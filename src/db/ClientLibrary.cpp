@@ -23,7 +23,8 @@ void startOpenSslLean(void *client)
     // Looked up through the client: a build of it without OpenSSL has none, and needs nothing.
     const auto init = reinterpret_cast<Init>(dlsym(client, "OPENSSL_init_crypto"));
     if (init)
-        init(OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS | OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+        init(OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS | OPENSSL_INIT_NO_LOAD_CONFIG,
+             nullptr);
 }
 
 ClientLibrary load()
@@ -31,7 +32,8 @@ ClientLibrary load()
     // Never unloaded: the client keeps state of its own for the life of the process.
     void *handle = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
-        throw AppError(QStringLiteral("Cannot load the database client library: %1").arg(QString::fromLocal8Bit(dlerror())));
+        throw AppError(QStringLiteral("Cannot load the database client library: %1")
+                           .arg(QString::fromLocal8Bit(dlerror())));
     startOpenSslLean(handle);
     ClientLibrary library;
     const char *missing = nullptr;
@@ -49,7 +51,7 @@ ClientLibrary load()
     return library;
 }
 
-} // namespace
+}   // namespace
 
 const ClientLibrary &clientLibrary()
 {

@@ -89,9 +89,9 @@ void DbConnection::connect()
     const QByteArray user = Cp1250::encode(user_);
     QByteArray password = Cp1250::encode(password_);
     const QByteArray database = Cp1250::encode(database_);
-    MYSQL *connected = clientLibrary().mysql_real_connect(mysql, host.constData(), user.constData(), password.constData(),
-                                          database.isEmpty() ? nullptr : database.constData(),
-                                          unsigned(port_), nullptr, 0);
+    MYSQL *connected = clientLibrary().mysql_real_connect(
+        mysql, host.constData(), user.constData(), password.constData(),
+        database.isEmpty() ? nullptr : database.constData(), unsigned(port_), nullptr, 0);
     password.fill('\0');
     if (!connected) {
         const QString message = clientText(clientLibrary().mysql_error(mysql));

@@ -30,23 +30,22 @@ bool isBinaryBlob(const MYSQL_FIELD &field)
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB:
-        return field.charsetnr == 63;
-    default:
-        return false;
+    case MYSQL_TYPE_BLOB: return field.charsetnr == 63;
+    default: return false;
     }
 }
 
 [[noreturn]] void fail(MYSQL_STMT *stmt)
 {
     // A connection lost while fetching rows is reported on the connection, not the statement.
-    if (clientLibrary().mysql_stmt_errno(stmt) == 0 && stmt->mysql && clientLibrary().mysql_errno(stmt->mysql) != 0)
+    if (clientLibrary().mysql_stmt_errno(stmt) == 0 && stmt->mysql &&
+        clientLibrary().mysql_errno(stmt->mysql) != 0)
         throw AppError(clientText(clientLibrary().mysql_error(stmt->mysql)));
     const QString message = clientText(clientLibrary().mysql_stmt_error(stmt));
     throw AppError(message.isEmpty() ? QStringLiteral("Unknown database client error") : message);
 }
 
-} // namespace
+}   // namespace
 
 struct DbQuery::State {
     MYSQL_STMT *stmt = nullptr;
@@ -130,7 +129,8 @@ void DbQuery::open()
         throw AppError(clientText(clientLibrary().mysql_error(connection_->handle())));
 
     const QByteArray text = Cp1250::encode(sql_);
-    if (clientLibrary().mysql_stmt_prepare(st->stmt, text.constData(), static_cast<unsigned long>(text.size())))
+    if (clientLibrary().mysql_stmt_prepare(st->stmt, text.constData(),
+                                           static_cast<unsigned long>(text.size())))
         fail(st->stmt);
 
     const unsigned long paramCount = clientLibrary().mysql_stmt_param_count(st->stmt);

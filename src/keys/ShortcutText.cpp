@@ -21,11 +21,14 @@ QString layoutName(int code)
 {
     switch (code) {
     case 12: return QStringLiteral("Num 5");
-    case 16: case 160: return QStringLiteral("Shift");
+    case 16:
+    case 160: return QStringLiteral("Shift");
     case 161: return QStringLiteral("Right Shift");
-    case 17: case 162: return QStringLiteral("Ctrl");
+    case 17:
+    case 162: return QStringLiteral("Ctrl");
     case 163: return QStringLiteral("Right Ctrl");
-    case 18: case 164: return QStringLiteral("Alt");
+    case 18:
+    case 164: return QStringLiteral("Alt");
     case 165: return QStringLiteral("Right Alt");
     case 19: return QStringLiteral("Pause");
     case 20: return QStringLiteral("Caps Lock");
@@ -48,7 +51,8 @@ QString layoutName(int code)
     case 191: return QStringLiteral("/");
     case 192: return QStringLiteral("`");
     case 219: return QStringLiteral("[");
-    case 220: case 226: return QStringLiteral("\\");
+    case 220:
+    case 226: return QStringLiteral("\\");
     case 221: return QStringLiteral("]");
     case 222: return QStringLiteral("'");
     default: return QString();
@@ -69,12 +73,12 @@ constexpr std::array<Prefix, 4> kPrefixes{{
     {u"Alt+", kAlt},
 }};
 
-} // namespace
+}   // namespace
 
 QString keyName(int code)
 {
-    static const char *const kNavigation[] = {"Space", "PgUp", "PgDn", "End", "Home",
-                                               "Left", "Up", "Right", "Down"};
+    static const char *const kNavigation[] = {"Space", "PgUp", "PgDn",  "End", "Home",
+                                              "Left",  "Up",   "Right", "Down"};
     switch (code) {
     case 8: return QStringLiteral("BkSp");
     case 9: return QStringLiteral("Tab");
@@ -141,4 +145,4 @@ bool record(int virtualKey, bool shift, bool ctrl, bool alt, Recorded &out)
     return true;
 }
 
-} // namespace ShortcutText
+}   // namespace ShortcutText

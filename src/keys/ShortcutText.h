@@ -23,9 +23,9 @@ std::uint16_t toCode(const QString &text);
 // character whose code equals the virtual-key code. False, and out untouched, when the code is
 // below 32 or above 126 (the press is passed over).
 struct Recorded {
-    QString text;          // e.g. "Ctrl+Alt+K"
-    std::uint16_t code = 0;  // toCode(text)
+    QString text;   // e.g. "Ctrl+Alt+K"
+    std::uint16_t code = 0;   // toCode(text)
 };
 bool record(int virtualKey, bool shift, bool ctrl, bool alt, Recorded &out);
 
-} // namespace ShortcutText
+}   // namespace ShortcutText

@@ -26,7 +26,7 @@ public:
     std::uint16_t code() const { return code_; }
     // Same code: nothing. Active: deactivate, store, activate with the new code. Inactive: store.
     void setCode(std::uint16_t code);
-    void activate();     // no-op when active
+    void activate();   // no-op when active
     void deactivate();   // no-op when inactive
     bool active() const { return active_; }
     bool granted() const { return granted_; }   // whether the system accepted the active combination

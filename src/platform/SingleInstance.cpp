@@ -93,7 +93,7 @@ std::string lockFolder()
     return "/tmp";
 }
 
-} // namespace
+}   // namespace
 
 bool SingleInstance::acquire(const std::string &executablePath)
 {
@@ -105,7 +105,8 @@ bool SingleInstance::acquire(const std::string &executablePath)
     const std::string scope = path + '\n' + logon();
 
     char name[64];
-    std::snprintf(name, sizeof name, "/mirvaklon-%016llx.lock", static_cast<unsigned long long>(fnv1a(scope)));
+    std::snprintf(name, sizeof name, "/mirvaklon-%016llx.lock",
+                  static_cast<unsigned long long>(fnv1a(scope)));
     const std::string lockPath = lockFolder() + name;
 
     // Close-on-exec: a viewer this program starts must not keep the entry after we end.

@@ -14,47 +14,67 @@ struct DocumentLookups::Kind {
     bool numberTwice;
     const char *secondStatement;
     const char *fileName;
-    const char *alertText;                 // "%1" stands for the number
+    const char *alertText;   // "%1" stands for the number
     bool (*inPreview)(int displayMode);
 };
 
 namespace {
 
-bool anythingButZero(int mode) { return mode != 0; }
-bool exactlyOne(int mode) { return mode == 1; }
+bool anythingButZero(int mode)
+{
+    return mode != 0;
+}
+bool exactlyOne(int mode)
+{
+    return mode == 1;
+}
 
 const char *const kDocumentById = "select obsah from doklady where id = ?";
 
-} // namespace
+}   // namespace
 
-DocumentLookups::DocumentLookups(Context context) : c_(std::move(context)) {}
+DocumentLookups::DocumentLookups(Context context) : c_(std::move(context))
+{}
 
 void DocumentLookups::invoice(const QString &number, int displayMode)
 {
-    static const Kind kind{"select id from doklady where typ = 6 and cislodokladu = ?", false, kDocumentById,
-                           "fa.pdf", "Náhled faktury %1 nebyl nalezen!", anythingButZero};
+    static const Kind kind{"select id from doklady where typ = 6 and cislodokladu = ?",
+                           false,
+                           kDocumentById,
+                           "fa.pdf",
+                           "Náhled faktury %1 nebyl nalezen!",
+                           anythingButZero};
     lookup(kind, number, displayMode);
 }
 
 void DocumentLookups::order(const QString &number, int displayMode)
 {
-    static const Kind kind{"select id from doklady where typ in (1, 2, 3) and cislodokladu = ? and objednavka = ? "
-                           "order by typ desc",
-                           true, kDocumentById, "obj.pdf", "Náhled objednávky %1 nebyl nalezen!", exactlyOne};
+    static const Kind kind{
+        "select id from doklady where typ in (1, 2, 3) and cislodokladu = ? and objednavka = ? "
+        "order by typ desc",
+        true,
+        kDocumentById,
+        "obj.pdf",
+        "Náhled objednávky %1 nebyl nalezen!",
+        exactlyOne};
     lookup(kind, number, displayMode);
 }
 
 void DocumentLookups::contract(const QString &number, int displayMode)
 {
-    static const Kind kind{"select id from smlouvy_doklady where smlouvacislo = ?", false,
-                           "select obsah from smlouvy_doklady where id = ?", "sml.pdf",
-                           "Náhled smlouvy %1 nebyl nalezen!", anythingButZero};
+    static const Kind kind{"select id from smlouvy_doklady where smlouvacislo = ?",
+                           false,
+                           "select obsah from smlouvy_doklady where id = ?",
+                           "sml.pdf",
+                           "Náhled smlouvy %1 nebyl nalezen!",
+                           anythingButZero};
     lookup(kind, number, displayMode);
 }
 
 void DocumentLookups::lookup(const Kind &kind, const QString &number, int displayMode)
 {
-    if (c_.routing.route(c_.query, c_.companyNumber, c_.openForNewCompany) == Routing::Outcome::CompanyMissing)
+    if (c_.routing.route(c_.query, c_.companyNumber, c_.openForNewCompany) ==
+        Routing::Outcome::CompanyMissing)
         return;
 
     c_.query.close();

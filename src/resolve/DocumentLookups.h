@@ -16,12 +16,12 @@ public:
     struct Context {
         Routing &routing;
         DbConnection &connection;
-        DbQuery &query;                              // the main form's query
+        DbQuery &query;   // the main form's query
         LastMemory &memory;
         Presentation &presentation;
-        QString &companyNumber;                             // updated by every routing
-        std::function<void()> openForNewCompany;    // the settings dialog, when the company is missing
-        std::function<QString()> programFolder;     // executableFolder, with a trailing separator
+        QString &companyNumber;   // updated by every routing
+        std::function<void()> openForNewCompany;   // the settings dialog, when the company is missing
+        std::function<QString()> programFolder;   // executableFolder, with a trailing separator
     };
 
     explicit DocumentLookups(Context context);

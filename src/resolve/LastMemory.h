@@ -15,8 +15,8 @@ public:
     void setLastInput(const QString &text) { lastInput_ = text; }
 
     void shown(const QString &number);   // "poslední: N", enabled
-    void miss(const QString &number);    // "poslední:", disabled; lastInput = N
-    void forget();                       // "poslední:", disabled
+    void miss(const QString &number);   // "poslední:", disabled; lastInput = N
+    void forget();   // "poslední:", disabled
 
 private:
     void entry(const QString &caption, bool enabled);

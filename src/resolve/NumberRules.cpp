@@ -87,7 +87,7 @@ std::optional<std::int32_t> parse(const QString &text)
     return static_cast<std::int32_t>(value);
 }
 
-} // namespace
+}   // namespace
 
 bool isInteger(const QString &text)
 {

@@ -5,10 +5,9 @@
 
 #include <utility>
 
-Resolver::Resolver(ResolverTargets &targets, LastMemory &memory, std::function<QDate()> today)
-    : targets_(targets), memory_(memory), today_(std::move(today))
-{
-}
+Resolver::Resolver(ResolverTargets &targets, LastMemory &memory, std::function<QDate()> today) :
+    targets_(targets), memory_(memory), today_(std::move(today))
+{}
 
 void Resolver::process(const QString &textRef)
 {

@@ -8,7 +8,9 @@
 
 #include <optional>
 
-Routing::Routing(SettingsStore &storage, DbConnection &connection) : connection_(connection), storage_(storage) {}
+Routing::Routing(SettingsStore &storage, DbConnection &connection) :
+    connection_(connection), storage_(storage)
+{}
 
 Routing::Outcome Routing::route(DbQuery &query, QString &company, const std::function<void()> &onMissing)
 {
@@ -22,7 +24,8 @@ Routing::Outcome Routing::route(DbQuery &query, QString &company, const std::fun
         connection_.setHostName(storage_.readString(StoredKeys::kHost, QString::fromLatin1(kDefaultHost)));
         connection_.setPassword(storage_.readString(StoredKeys::kPassword, QString()));
         connection_.setUser(storage_.readString(StoredKeys::kUser, QString::fromLatin1(kDefaultUser)));
-        connection_.setDatabase(storage_.readString(StoredKeys::kDatabase, QString::fromLatin1(kDefaultDatabase)));
+        connection_.setDatabase(
+            storage_.readString(StoredKeys::kDatabase, QString::fromLatin1(kDefaultDatabase)));
         connection_.setPort(storage_.readInteger(StoredKeys::kPort, kDefaultPort));
     }
 
@@ -35,7 +38,8 @@ Routing::Outcome Routing::route(DbQuery &query, QString &company, const std::fun
 
     // 4. Its row; the number is only ever a bound value.
     query.close();
-    query.setSQL(QStringLiteral("select host, port, `database`, user_android, pass_android from firmy where ico = ?"));
+    query.setSQL(
+        QStringLiteral("select host, port, `database`, user_android, pass_android from firmy where ico = ?"));
     query.setParams({company});
     query.open();
 

@@ -15,7 +15,8 @@ namespace {
 
 AppError cannotCreate(const QString &path, int error)
 {
-    return AppError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    return AppError(QStringLiteral("Cannot create file \"%1\". %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // A temporary file beside the target, removed unless it was renamed into place.
@@ -54,7 +55,7 @@ private:
     QByteArray name_;
 };
 
-} // namespace
+}   // namespace
 
 void saveDocument(const DbQuery &query, const QString &path)
 {
@@ -73,7 +74,8 @@ void saveDocument(const DbQuery &query, const QString &path)
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
-                throw AppError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+                throw AppError(QStringLiteral("Cannot write file \"%1\". %2")
+                                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
             }
             data += n;
             size -= static_cast<std::size_t>(n);

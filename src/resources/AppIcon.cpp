@@ -16,7 +16,7 @@ QPixmap png(const QString &path)
     return QPixmap::fromImageReader(&reader);
 }
 
-} // namespace
+}   // namespace
 
 QIcon programIcon()
 {

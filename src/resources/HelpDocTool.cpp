@@ -26,7 +26,7 @@ int fail(const QString &message)
     return 1;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         writer.setCreator(QStringLiteral("mirvaklon"));
         writer.setResolution(300);
         document.print(&writer);
-    } // the writer finishes the PDF when it goes
+    }   // the writer finishes the PDF when it goes
     if (output.pos() == 0)
         return fail(QStringLiteral("nothing was written to %1").arg(outputPath));
     if (!output.commit())

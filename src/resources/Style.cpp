@@ -69,9 +69,11 @@ Look loadLook(const QString &name)
     const QString stem = QStringLiteral(":/styles/") + name;
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(readResource(stem + QStringLiteral(".json")), &parseError);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(readResource(stem + QStringLiteral(".json")), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        throw AppError(QStringLiteral("the definition is not a JSON object: %1").arg(parseError.errorString()));
+        throw AppError(
+            QStringLiteral("the definition is not a JSON object: %1").arg(parseError.errorString()));
     const QJsonObject definition = document.object();
 
     Look look;
@@ -89,7 +91,7 @@ Look loadLook(const QString &name)
     return look;
 }
 
-} // namespace
+}   // namespace
 
 bool applyStyle(QApplication &app, const QString &name)
 {

@@ -41,42 +41,50 @@ QString boolText(bool b)
     return b ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-} // namespace
+}   // namespace
 
 StoredProp StoredProp::integer(QString key, std::function<int()> get, std::function<void(int)> set)
 {
     // No integer in the file sets 0.
-    return {std::move(key), [get = std::move(get)] { return QString::number(get()); },
-            [set = std::move(set)](const QString &text) { set(IniInteger::parse(text).value_or(0)); }, {}, {}};
+    return {std::move(key),
+            [get = std::move(get)] { return QString::number(get()); },
+            [set = std::move(set)](const QString &text) { set(IniInteger::parse(text).value_or(0)); },
+            {},
+            {}};
 }
 
 StoredProp StoredProp::boolean(QString key, std::function<bool()> get, std::function<void(bool)> set)
 {
     // "True" or "False" in any case; other text leaves the control as it is.
-    return {std::move(key), [get = std::move(get)] { return boolText(get()); },
+    return {std::move(key),
+            [get = std::move(get)] { return boolText(get()); },
             [set = std::move(set)](const QString &text) {
                 if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
                     set(true);
                 else if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
                     set(false);
             },
-            {}, {}};
+            {},
+            {}};
 }
 
-StoredProp StoredProp::text(QString key, std::function<QString()> get, std::function<void(const QString &)> set)
+StoredProp StoredProp::text(QString key, std::function<QString()> get,
+                            std::function<void(const QString &)> set)
 {
     return {std::move(key), std::move(get), std::move(set), {}, {}};
 }
 
-StoredProp StoredProp::list(QString key, std::function<QStringList()> get, std::function<void(const QStringList &)> set)
+StoredProp StoredProp::list(QString key, std::function<QStringList()> get,
+                            std::function<void(const QStringList &)> set)
 {
     return {std::move(key), {}, {}, std::move(get), std::move(set)};
 }
 
-DialogStorage::DialogStorage(std::function<QString()> pathProvider, QString section, std::vector<StoredProp> props)
-    : pathProvider_(std::move(pathProvider)), section_(std::move(section)), props_(std::move(props))
-{
-}
+DialogStorage::DialogStorage(std::function<QString()> pathProvider, QString section,
+                             std::vector<StoredProp> props) :
+    pathProvider_(std::move(pathProvider)),
+    section_(std::move(section)), props_(std::move(props))
+{}
 
 namespace {
 
@@ -108,7 +116,7 @@ void restoreEntry(const IniFile &ini, const QString &section, const StoredProp &
     p.setList(items);
 }
 
-} // namespace
+}   // namespace
 
 void DialogStorage::restore(const QStringList &skipKeys)
 {
@@ -116,7 +124,8 @@ void DialogStorage::restore(const QStringList &skipKeys)
     int version = 0;
     try {
         const IniFile ini(pathProvider_());
-        version = IniInteger::parse(readTrimmed(ini, section_, StoredKeys::kFormVersion, QStringLiteral("0"))).value_or(0);
+        version = IniInteger::parse(readTrimmed(ini, section_, StoredKeys::kFormVersion, QStringLiteral("0")))
+                      .value_or(0);
     } catch (const std::exception &) {
         // Unreadable: every entry falls back to its control's value below.
     }

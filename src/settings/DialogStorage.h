@@ -12,8 +12,10 @@
 struct StoredProp {
     static StoredProp integer(QString key, std::function<int()> get, std::function<void(int)> set);
     static StoredProp boolean(QString key, std::function<bool()> get, std::function<void(bool)> set);
-    static StoredProp text(QString key, std::function<QString()> get, std::function<void(const QString &)> set);
-    static StoredProp list(QString key, std::function<QStringList()> get, std::function<void(const QStringList &)> set);
+    static StoredProp text(QString key, std::function<QString()> get,
+                           std::function<void(const QString &)> set);
+    static StoredProp list(QString key, std::function<QStringList()> get,
+                           std::function<void(const QStringList &)> set);
 
     bool isList() const { return bool(getList); }
 

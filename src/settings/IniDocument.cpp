@@ -31,7 +31,7 @@ QString withoutLineBreaks(QString s)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 IniDocument::Line IniDocument::makeLine(QString text, Eol eol)
 {

@@ -45,7 +45,7 @@ private:
         Kind kind = Kind::Other;
         qsizetype nameFrom = 0;   // name of a section or key, blanks excluded
         qsizetype nameTo = 0;
-        qsizetype valueFrom = 0;  // a key's raw value starts here
+        qsizetype valueFrom = 0;   // a key's raw value starts here
 
         QStringView name() const { return QStringView(text).sliced(nameFrom, nameTo - nameFrom); }
     };
@@ -56,5 +56,5 @@ private:
     void insertLine(qsizetype at, QString text);
 
     std::vector<Line> lines_;
-    Eol newline_ = Eol::None;  // of new lines; None until known
+    Eol newline_ = Eol::None;   // of new lines; None until known
 };

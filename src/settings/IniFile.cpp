@@ -19,13 +19,15 @@ struct Loaded {
     IniText::Decoded content;
 };
 
-} // namespace
+}   // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
+IniFile::IniFile(QString path) : path_(std::move(path))
+{}
 
 [[noreturn]] static void refuse(const QString &path)
 {
-    throw AppError(QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    throw AppError(QStringLiteral("Unable to write to %1")
+                       .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 // For a write: a file that is there but cannot be read must not be replaced by a fresh one.

@@ -50,4 +50,4 @@ std::optional<int> parse(QStringView text)
     return static_cast<int>(value);
 }
 
-} // namespace IniInteger
+}   // namespace IniInteger

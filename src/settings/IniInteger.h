@@ -12,4 +12,4 @@ namespace IniInteger {
 
 std::optional<int> parse(QStringView text);
 
-} // namespace IniInteger
+}   // namespace IniInteger

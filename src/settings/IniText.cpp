@@ -17,7 +17,8 @@ bool isUndefinedCp1250(unsigned char b)
 
 bool isRawByteChar(char16_t c)
 {
-    return c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF && isUndefinedCp1250(static_cast<unsigned char>(c - kRawByteBase));
+    return c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF &&
+           isUndefinedCp1250(static_cast<unsigned char>(c - kRawByteBase));
 }
 
 QString decodeCp1250(const QByteArray &bytes)
@@ -51,11 +52,12 @@ QByteArray encodeCp1250(const QString &text)
 QString decodeUtf8(QByteArrayView bytes)
 {
     // QString::fromUtf8 would swallow a leading byte-order mark that belongs to the text.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     return decoder.decode(bytes);
 }
 
-} // namespace
+}   // namespace
 
 bool isValidUtf8(const QByteArray &bytes)
 {
@@ -126,14 +128,11 @@ QByteArray encode(Encoding encoding, const QString &text)
         }
         return out;
     }
-    case Encoding::Utf8WithBom:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
-    case Encoding::Cp1250:
-        return encodeCp1250(text);
-    case Encoding::Utf8:
-        break;
+    case Encoding::Utf8WithBom: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Cp1250: return encodeCp1250(text);
+    case Encoding::Utf8: break;
     }
     return text.toUtf8();
 }
 
-} // namespace IniText
+}   // namespace IniText

@@ -24,4 +24,4 @@ QByteArray encode(Encoding encoding, const QString &text);
 
 bool isValidUtf8(const QByteArray &bytes);
 
-} // namespace IniText
+}   // namespace IniText

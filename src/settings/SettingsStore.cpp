@@ -3,10 +3,9 @@
 #include "IniFile.h"
 #include "IniInteger.h"
 
-SettingsStore::SettingsStore(std::function<QString()> pathProvider, QString defaultSection)
-    : pathProvider_(std::move(pathProvider)), defaultSection_(std::move(defaultSection))
-{
-}
+SettingsStore::SettingsStore(std::function<QString()> pathProvider, QString defaultSection) :
+    pathProvider_(std::move(pathProvider)), defaultSection_(std::move(defaultSection))
+{}
 
 SettingsStore::Snapshot::Snapshot(SettingsStore &storage) : storage_(storage), taken_(!storage.snapshot_)
 {
@@ -20,8 +19,8 @@ SettingsStore::Snapshot::~Snapshot()
         storage_.snapshot_.reset();
 }
 
-SettingsStore::Section::Section(SettingsStore &storage, const QString &section)
-    : storage_(storage), previous_(storage.section_)
+SettingsStore::Section::Section(SettingsStore &storage, const QString &section) :
+    storage_(storage), previous_(storage.section_)
 {
     storage_.section_ = section;
 }

@@ -40,4 +40,4 @@ inline constexpr QLatin1String kDatabase{"Database"};
 inline constexpr QLatin1String kHttpSection{"http"};
 inline constexpr QLatin1String kScripts{"Skripty"};
 
-} // namespace StoredKeys
+}   // namespace StoredKeys

@@ -28,7 +28,8 @@ QFont alertFont(int pixelSize, bool bold)
     // Segoe UI is seldom installed on Linux: humanist faces of similar width come next.
     QFont f;
     f.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Selawik"), QStringLiteral("Open Sans"),
-                   QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans")});
+                   QStringLiteral("Noto Sans"), QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("Nimbus Sans")});
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -59,16 +60,18 @@ QString wrappedAndElided(const QString &text, const QFont &font, const QSize &bo
         lines << text.mid(starts[i], end - starts[i]).trimmed();
     }
     if (starts.size() > maxLines)
-        lines.back() = metrics.elidedText(text.mid(starts[maxLines - 1]).simplified() + QStringLiteral(" \u2026"),
-                                          Qt::ElideRight, box.width());
+        lines.back() =
+            metrics.elidedText(text.mid(starts[maxLines - 1]).simplified() + QStringLiteral(" \u2026"),
+                               Qt::ElideRight, box.width());
     return lines.join(QLatin1Char('\n'));
 }
 
-} // namespace
+}   // namespace
 
-DesktopAlert::DesktopAlert(const QPixmap &picture)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      hints_(createWindowHints())
+DesktopAlert::DesktopAlert(const QPixmap &picture) :
+    QWidget(nullptr,
+            Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+    hints_(createWindowHints())
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);

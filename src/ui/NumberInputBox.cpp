@@ -49,7 +49,7 @@ QPushButton *button(const QString &caption, const QRect &place, QWidget *parent)
     return b;
 }
 
-} // namespace
+}   // namespace
 
 NumberInputBox::NumberInputBox(QWidget *parent) : QDialog(parent), hints_(createWindowHints())
 {
@@ -69,7 +69,9 @@ NumberInputBox::NumberInputBox(QWidget *parent) : QDialog(parent), hints_(create
     promptLabel_->adjustSize();
     QWidget::setTabOrder(numberEdit_, cancelButton_);
     QWidget::setTabOrder(cancelButton_, okButton_);
-    setObjectNames({{promptLabel_, "Label1"}, {numberEdit_, "Edit1"}, {cancelButton_, "Button1"},
+    setObjectNames({{promptLabel_, "Label1"},
+                    {numberEdit_, "Edit1"},
+                    {cancelButton_, "Button1"},
                     {okButton_, "Button2"}});
 
     connect(cancelButton_, &QPushButton::clicked, this, [this] { done(kCancel); });
@@ -124,11 +126,8 @@ void NumberInputBox::keyPressEvent(QKeyEvent *event)
             focused->click();
         event->accept();
         return;
-    case Qt::Key_Escape:
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+    case Qt::Key_Escape: event->accept(); return;
+    default: QDialog::keyPressEvent(event);
     }
 }
 
@@ -198,7 +197,8 @@ void NumberInputBox::centreInWorkArea()
     if (frameGeometry() != geometry()) {
         const QRect f = frameGeometry();
         const QRect g = geometry();
-        frame_ = QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+        frame_ =
+            QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     }
     const QSize outer = size().grownBy(frame_);
     const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,

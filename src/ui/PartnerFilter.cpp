@@ -16,7 +16,7 @@ std::array<char16_t, kLatinTableEnd> latinUpperTable()
     }
     return table;
 }
-} // namespace
+}   // namespace
 
 const std::array<char16_t, kLatinTableEnd> kLatinUpper = latinUpperTable();
 
@@ -83,4 +83,4 @@ std::vector<int> listedRows(const PartnerRows &rows, const QString &phrase)
     return result;
 }
 
-} // namespace PartnerFilter
+}   // namespace PartnerFilter

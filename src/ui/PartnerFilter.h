@@ -38,4 +38,4 @@ bool listed(const QString &nazev, const QString &phrase);
 // The rule over a whole list in one pass: the listed rows, in order.
 std::vector<int> listedRows(const PartnerRows &rows, const QString &phrase);
 
-} // namespace PartnerFilter
+}   // namespace PartnerFilter

@@ -3,7 +3,8 @@
 #include "db/DbQuery.h"
 #include "ui/PartnerFilter.h"
 
-PartnerModel::PartnerModel(QObject *parent) : QAbstractTableModel(parent) {}
+PartnerModel::PartnerModel(QObject *parent) : QAbstractTableModel(parent)
+{}
 
 void PartnerModel::load(DbQuery &query)
 {

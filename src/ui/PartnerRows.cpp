@@ -37,8 +37,8 @@ char *put(char *out, char32_t c)
 // the next, as every byte is below 0x80.
 std::uint32_t asciiUpper(std::uint32_t bytes)
 {
-    const std::uint32_t fromA = bytes + 0x1F1F1F1Fu;     // high bit set from 'a' (0x61) on
-    const std::uint32_t pastZ = bytes + 0x05050505u;     // high bit set past 'z' (0x7A)
+    const std::uint32_t fromA = bytes + 0x1F1F1F1Fu;   // high bit set from 'a' (0x61) on
+    const std::uint32_t pastZ = bytes + 0x05050505u;   // high bit set past 'z' (0x7A)
     return bytes - ((fromA & ~pastZ & 0x80808080u) >> 2);
 }
 
@@ -54,8 +54,8 @@ void encode(QStringView text, char *&plain, char *&upper)
                 std::memcpy(&units, in + i, sizeof units);
                 if (units & 0xFF80FF80FF80FF80u)
                     break;
-                const auto bytes = std::uint32_t((units & 0xFF) | ((units >> 8) & 0xFF00) | ((units >> 16) & 0xFF0000)
-                                                 | ((units >> 24) & 0xFF000000));
+                const auto bytes = std::uint32_t((units & 0xFF) | ((units >> 8) & 0xFF00) |
+                                                 ((units >> 16) & 0xFF0000) | ((units >> 24) & 0xFF000000));
                 if (plain) {
                     std::memcpy(plain, &bytes, 4);
                     plain += 4;
@@ -91,7 +91,7 @@ void encode(QStringView text, char *&plain, char *&upper)
     }
 }
 
-} // namespace
+}   // namespace
 
 QByteArray PartnerRows::utf8(QStringView text, bool upperCase)
 {
@@ -174,6 +174,6 @@ bool PartnerRows::holds(int row, const QByteArray &icoUtf8, const QByteArray &na
 
 std::size_t PartnerRows::memoryBytes() const
 {
-    return std::size_t(icos_.capacity() + nazevs_.capacity() + uppers_.capacity())
-           + sizeof(quint32) * (icoEnd_.capacity() + nazevEnd_.capacity() + upperEnd_.capacity());
+    return std::size_t(icos_.capacity() + nazevs_.capacity() + uppers_.capacity()) +
+           sizeof(quint32) * (icoEnd_.capacity() + nazevEnd_.capacity() + upperEnd_.capacity());
 }

@@ -19,8 +19,9 @@
 #include <QTimer>
 #include <QWindow>
 
-const QString PartnerSearchDialog::kListSql = QStringLiteral(
-    "select ico, concat(nazevpodni, \", \", sidlo, \", \",psc, \", \", posta) as nazev from adresar order by nazevpodni");
+const QString PartnerSearchDialog::kListSql =
+    QStringLiteral("select ico, concat(nazevpodni, \", \", sidlo, \", \",psc, \", \", posta) as nazev from "
+                   "adresar order by nazevpodni");
 
 namespace {
 
@@ -37,11 +38,12 @@ QPushButton *button(const QString &text, const QRect &place, QWidget *parent)
     return b;
 }
 
-} // namespace
+}   // namespace
 
-PartnerSearchDialog::PartnerSearchDialog(SettingsStore &storage, DbConnection &connection, QString &partnerPick, QWidget *parent)
-    : QDialog(parent), connection_(connection), partnerPick_(partnerPick), routing_(storage, connection),
-      query_(connection)
+PartnerSearchDialog::PartnerSearchDialog(SettingsStore &storage, DbConnection &connection,
+                                         QString &partnerPick, QWidget *parent) :
+    QDialog(parent),
+    connection_(connection), partnerPick_(partnerPick), routing_(storage, connection), query_(connection)
 {
     setWindowTitle(QStringLiteral("PDF doklad - vyhledat partnera"));
     // A sizeable frame with a caption but no system menu and no caption buttons.
@@ -89,7 +91,8 @@ void PartnerSearchDialog::createControls()
     phraseEdit_->installEventFilter(this);
 
     showCardButton_ = button(QStringLiteral("zobrazit kartu"), {304, 298, 115, 25}, this);
-    connect(showCardButton_, &QPushButton::clicked, this, [this] { ErrorBox::guarded([this] { showCard(); }); });
+    connect(showCardButton_, &QPushButton::clicked, this,
+            [this] { ErrorBox::guarded([this] { showCard(); }); });
     cancelButton_ = button(QStringLiteral("storno"), {425, 298, 115, 25}, this);
     connect(cancelButton_, &QPushButton::clicked, this, [this] { done(2); });
 
@@ -100,8 +103,12 @@ void PartnerSearchDialog::createControls()
     QWidget::setTabOrder(partnerList_, phraseEdit_);
     QWidget::setTabOrder(phraseEdit_, showCardButton_);
     QWidget::setTabOrder(showCardButton_, cancelButton_);
-    setObjectNames({{phraseLabel_, "Label1"}, {phraseEdit_, "Edit1"}, {partnerList_, "DBGrid1"},
-                    {showCardButton_, "Button1"}, {cancelButton_, "Button2"}, {model_, "DataSource1"}});
+    setObjectNames({{phraseLabel_, "Label1"},
+                    {phraseEdit_, "Edit1"},
+                    {partnerList_, "DBGrid1"},
+                    {showCardButton_, "Button1"},
+                    {cancelButton_, "Button2"},
+                    {model_, "DataSource1"}});
 
     filterTimer_ = new QTimer(this);
     filterTimer_->setObjectName(QStringLiteral("Timer1"));
@@ -203,7 +210,8 @@ void PartnerSearchDialog::makeCurrent(int row)
     if (row < 0 || row >= model_->rowCount())
         return;
     const QModelIndex index = model_->index(row, 0);
-    partnerList_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    partnerList_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
     partnerList_->scrollTo(index);
 }
 
@@ -247,17 +255,14 @@ void PartnerSearchDialog::keyPressEvent(QKeyEvent *event)
     // Neither button is the cancel or the default button: Escape closes nothing, and Enter
     // presses only a button that has the focus.
     switch (event->key()) {
-    case Qt::Key_Escape:
-        event->accept();
-        return;
+    case Qt::Key_Escape: event->accept(); return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();
         if (auto *focused = qobject_cast<QPushButton *>(focusWidget()))
             focused->click();
         return;
-    default:
-        QDialog::keyPressEvent(event);
+    default: QDialog::keyPressEvent(event);
     }
 }
 
@@ -276,8 +281,8 @@ bool PartnerSearchDialog::eventFilter(QObject *watched, QEvent *event)
             onPhraseKeyDown();
         else if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
             onPhraseKeyUp();
-    } else if (watched == partnerList_->viewport() && event->type() == QEvent::MouseButtonDblClick
-               && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    } else if (watched == partnerList_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+               static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         ErrorBox::guarded([this] { onListDoubleClick(); });
         return true;
     }

@@ -34,7 +34,8 @@ public:
 
     // storage and connection: the main form's settings store and shared connection; partnerPick: the
     // main form's field that receives the pick.
-    PartnerSearchDialog(SettingsStore &storage, DbConnection &connection, QString &partnerPick, QWidget *parent = nullptr);
+    PartnerSearchDialog(SettingsStore &storage, DbConnection &connection, QString &partnerPick,
+                        QWidget *parent = nullptr);
     ~PartnerSearchDialog() override;
 
     // Modal opening; 1 when a partner was picked, 2 or 0 when cancelled.

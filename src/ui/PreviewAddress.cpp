@@ -13,11 +13,13 @@ QString fileAddress(const QString &folder, const QString &fileName)
     return QStringLiteral("file:///") + path + fileName;
 }
 
-QString forShowing(const QString &request, const QString &companyNumber, const QString &scriptsAddress, const QString &folder)
+QString forShowing(const QString &request, const QString &companyNumber, const QString &scriptsAddress,
+                   const QString &folder)
 {
     if (!request.contains(QLatin1String(".pdf"), Qt::CaseSensitive))
-        return scriptsAddress + QStringLiteral("/karta_firma.php?icof=") + request + QStringLiteral("&ico=") + companyNumber;
+        return scriptsAddress + QStringLiteral("/karta_firma.php?icof=") + request + QStringLiteral("&ico=") +
+               companyNumber;
     return fileAddress(folder, request);
 }
 
-} // namespace PreviewAddress
+}   // namespace PreviewAddress

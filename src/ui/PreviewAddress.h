@@ -19,6 +19,7 @@ QString fileAddress(const QString &folder, const QString &fileName);
 // What a showing navigates to: request containing ".pdf" (case-sensitive, anywhere) is a file name
 // in the program folder; anything else is a company number whose card page is shown, with the
 // own company number companyNumber.
-QString forShowing(const QString &request, const QString &companyNumber, const QString &scriptsAddress, const QString &folder);
+QString forShowing(const QString &request, const QString &companyNumber, const QString &scriptsAddress,
+                   const QString &folder);
 
-} // namespace PreviewAddress
+}   // namespace PreviewAddress

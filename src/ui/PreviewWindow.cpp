@@ -35,12 +35,13 @@ QFont buttonFont()
     f.setPixelSize(13);
     return f;
 }
-} // namespace
+}   // namespace
 
-PreviewWindow::PreviewWindow(QWidget *owner, SettingsStore &storage, const QString &previewRequest, const QString &companyNumber,
-               std::function<QString()> programFolder)
-    : QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      storage_(storage), previewRequest_(previewRequest), companyNumber_(companyNumber), programFolder_(std::move(programFolder))
+PreviewWindow::PreviewWindow(QWidget *owner, SettingsStore &storage, const QString &previewRequest,
+                             const QString &companyNumber, std::function<QString()> programFolder) :
+    QWidget(owner, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    storage_(storage), previewRequest_(previewRequest), companyNumber_(companyNumber),
+    programFolder_(std::move(programFolder))
 {
     setWindowTitle(QStringLiteral("Form3"));
     // Destroyed by the event loop once its close has completed, never inside the close itself.
@@ -155,5 +156,5 @@ void PreviewWindow::resizeEvent(QResizeEvent *event)
     panel_->setGeometry(0, 0, w, kPanelHeight);
     closeButton_->setGeometry(w - kButtonRightGap - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight);
     viewer_->setGeometry(kBrowserMargin, kPanelHeight + kBrowserMargin, w - 2 * kBrowserMargin,
-                             height() - kPanelHeight - 2 * kBrowserMargin);
+                         height() - kPanelHeight - 2 * kBrowserMargin);
 }

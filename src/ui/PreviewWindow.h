@@ -19,8 +19,8 @@ public:
     // owner: the main form, which destroys a window still open when the program ends. previewRequest and
     // companyNumber are the main form's fields, read when the window is shown; storage is its settings
     // accessor. programFolder gives the folder of the PDF files and of index.html.
-    PreviewWindow(QWidget *owner, SettingsStore &storage, const QString &previewRequest, const QString &companyNumber,
-           std::function<QString()> programFolder = executableFolder);
+    PreviewWindow(QWidget *owner, SettingsStore &storage, const QString &previewRequest,
+                  const QString &companyNumber, std::function<QString()> programFolder = executableFolder);
     ~PreviewWindow() override;
 
     // Closes the window; one that is already closing only navigates away from its page again.

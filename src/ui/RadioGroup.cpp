@@ -52,7 +52,8 @@ void RadioGroup::rebuildButtons()
     while (buttons_.size() < items_.size()) {
         const int index = int(buttons_.size());
         auto *b = new QRadioButton(this);
-        connect(b, &QRadioButton::toggled, this, [this, index](bool checked) { userToggled(index, checked); });
+        connect(b, &QRadioButton::toggled, this,
+                [this, index](bool checked) { userToggled(index, checked); });
         // Keep the group's buttons together in the focus chain.
         if (!buttons_.isEmpty())
             QWidget::setTabOrder(buttons_.last(), b);

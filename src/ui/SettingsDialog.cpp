@@ -46,11 +46,12 @@ RadioGroup *radioGroup(const QString &caption, const QStringList &items, const Q
     return group;
 }
 
-} // namespace
+}   // namespace
 
-SettingsDialog::SettingsDialog(std::function<QString()> iniPath, std::function<void(std::uint16_t)> setHotKeyCode,
-               QWidget *parent)
-    : QDialog(parent), setHotKeyCode_(std::move(setHotKeyCode))
+SettingsDialog::SettingsDialog(std::function<QString()> iniPath,
+                               std::function<void(std::uint16_t)> setHotKeyCode, QWidget *parent) :
+    QDialog(parent),
+    setHotKeyCode_(std::move(setHotKeyCode))
 {
     setWindowTitle(QStringLiteral("TarVel náhledy - nastavení"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -73,19 +74,23 @@ SettingsDialog::~SettingsDialog()
 void SettingsDialog::createControls()
 {
     // Created in the focus order, so that the first opening focuses invoiceCheck_.
-    invoiceCheck_ = captionLeftCheckBox(QStringLiteral("Sledovat číslo faktury"), {24, 107, 161, 17}, false, this);
+    invoiceCheck_ =
+        captionLeftCheckBox(QStringLiteral("Sledovat číslo faktury"), {24, 107, 161, 17}, false, this);
     yearFormatGroup_ = radioGroup(QStringLiteral(" Číslování faktur - rok "),
-                             {QStringLiteral("na dvě místa"), QStringLiteral("na čtyři místa")},
-                             {8, 36, 191, 65}, this);
-    cardCheck_ = captionLeftCheckBox(QStringLiteral("Sledovat IČ - karta firmy"), {24, 130, 161, 17}, true, this);
-    orderCheck_ = captionLeftCheckBox(QStringLiteral("Sledovat číslo objednávky"), {24, 153, 161, 17}, false, this);
-    displayGroup_ = radioGroup(QStringLiteral(" PDF zobrazit "),
-                             {QStringLiteral("v nastavené aplikaci pro  PDF"),
-                              QStringLiteral("v okně aplikace TarVel náhledy")},
-                             {8, 224, 191, 65}, this);
-    activationGroup_ = radioGroup(QStringLiteral(" Aktivace klávesami "),
-                             {QStringLiteral("CTRL+ALT+O"), QStringLiteral("CTRL+C (schránka)"), kCustomCaption},
-                             {8, 295, 191, 90}, this);
+                                  {QStringLiteral("na dvě místa"), QStringLiteral("na čtyři místa")},
+                                  {8, 36, 191, 65}, this);
+    cardCheck_ =
+        captionLeftCheckBox(QStringLiteral("Sledovat IČ - karta firmy"), {24, 130, 161, 17}, true, this);
+    orderCheck_ =
+        captionLeftCheckBox(QStringLiteral("Sledovat číslo objednávky"), {24, 153, 161, 17}, false, this);
+    displayGroup_ = radioGroup(
+        QStringLiteral(" PDF zobrazit "),
+        {QStringLiteral("v nastavené aplikaci pro  PDF"), QStringLiteral("v okně aplikace TarVel náhledy")},
+        {8, 224, 191, 65}, this);
+    activationGroup_ =
+        radioGroup(QStringLiteral(" Aktivace klávesami "),
+                   {QStringLiteral("CTRL+ALT+O"), QStringLiteral("CTRL+C (schránka)"), kCustomCaption},
+                   {8, 295, 191, 90}, this);
     activationGroup_->onClick = [this] { onActivationChoice(); };
 
     closeButton_ = new QPushButton(QStringLiteral("zavřít"), this);
@@ -96,10 +101,12 @@ void SettingsDialog::createControls()
     closeButton_->setAutoDefault(false);
     connect(closeButton_, &QPushButton::clicked, this, [this] { onCloseButton(); });
 
-    inputBoxCheck_ = captionLeftCheckBox(QStringLiteral("Zobrazit pole pro vložení"), {24, 201, 161, 17}, false, this);
+    inputBoxCheck_ =
+        captionLeftCheckBox(QStringLiteral("Zobrazit pole pro vložení"), {24, 201, 161, 17}, false, this);
     companyEdit_ = new QLineEdit(this);
     companyEdit_->setGeometry(104, 8, 81, 19);
-    contractCheck_ = captionLeftCheckBox(QStringLiteral("Sledovat číslo smlouvy"), {24, 178, 161, 17}, false, this);
+    contractCheck_ =
+        captionLeftCheckBox(QStringLiteral("Sledovat číslo smlouvy"), {24, 178, 161, 17}, false, this);
 
     companyLabel_ = new QLabel(QStringLiteral("IČ firmy"), this);
     companyLabel_->setFont(formFont(11, true));
@@ -112,18 +119,26 @@ void SettingsDialog::createControls()
     recordingLabel_->setPalette(red);
     recordingLabel_->setGeometry(16, 391, 178, 16);
     recordingLabel_->hide();
-    setObjectNames({{companyLabel_, "Label2"}, {companyEdit_, "Edit1"}, {yearFormatGroup_, "RadioGroup1"},
-                    {invoiceCheck_, "CheckBox1"}, {cardCheck_, "CheckBox2"}, {orderCheck_, "CheckBox3"},
-                    {inputBoxCheck_, "CheckBox4"}, {contractCheck_, "CheckBox5"}, {displayGroup_, "RadioGroup2"},
-                    {activationGroup_, "RadioGroup3"}, {recordingLabel_, "Label1"},
+    setObjectNames({{companyLabel_, "Label2"},
+                    {companyEdit_, "Edit1"},
+                    {yearFormatGroup_, "RadioGroup1"},
+                    {invoiceCheck_, "CheckBox1"},
+                    {cardCheck_, "CheckBox2"},
+                    {orderCheck_, "CheckBox3"},
+                    {inputBoxCheck_, "CheckBox4"},
+                    {contractCheck_, "CheckBox5"},
+                    {displayGroup_, "RadioGroup2"},
+                    {activationGroup_, "RadioGroup3"},
+                    {recordingLabel_, "Label1"},
                     {closeButton_, "JvTransparentButton1"}});
 }
 
 void SettingsDialog::setTabOrderOfControls()
 {
     // A radio group takes part through its buttons.
-    const QList<QWidget *> order{invoiceCheck_, yearFormatGroup_, cardCheck_, orderCheck_, displayGroup_,
-                                 activationGroup_, closeButton_, inputBoxCheck_, companyEdit_, contractCheck_};
+    const QList<QWidget *> order{invoiceCheck_, yearFormatGroup_, cardCheck_,   orderCheck_,
+                                 displayGroup_, activationGroup_, closeButton_, inputBoxCheck_,
+                                 companyEdit_,  contractCheck_};
     auto first = [](QWidget *w) -> QWidget * {
         auto *g = qobject_cast<RadioGroup *>(w);
         return g ? g->button(0) : w;
@@ -144,8 +159,7 @@ std::unique_ptr<DialogStorage> SettingsDialog::createStorage(std::function<QStri
     };
     auto itemIndex = [](RadioGroup *group, QLatin1String key) {
         return StoredProp::integer(
-            key, [group] { return group->itemIndex(); },
-            [group](int index) { group->setItemIndex(index); });
+            key, [group] { return group->itemIndex(); }, [group](int index) { group->setItemIndex(index); });
     };
     // The order is the file's order; the mode comes before its captions so that stored captions
     // win over the caption the mode choice sets.
@@ -235,7 +249,7 @@ void SettingsDialog::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     // The close button is anchored to the bottom right corner.
     closeButton_->move(width() - kButtonRightGap - closeButton_->width(),
-                               height() - kButtonBottomGap - closeButton_->height());
+                       height() - kButtonBottomGap - closeButton_->height());
 }
 
 void SettingsDialog::setCaptureMode(bool on)
@@ -291,11 +305,8 @@ void SettingsDialog::onActivationChoice()
             setHotKeyCode_(ShortcutText::kCtrlAltO);
             activationGroup_->setItemText(2, kCustomCaption);
             break;
-        case 2:
-            setCaptureMode(true);
-            break;
-        default:
-            break;
+        case 2: setCaptureMode(true); break;
+        default: break;
         }
     });
 }
@@ -306,9 +317,11 @@ void SettingsDialog::onKeyDown(QKeyEvent *event)
         const Qt::KeyboardModifiers mods = event->modifiers();
         ShortcutText::Recorded recorded;
         if (!ShortcutText::record(virtualKeyOf(*event), mods.testFlag(Qt::ShiftModifier),
-                                  mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::AltModifier), recorded))
+                                  mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::AltModifier),
+                                  recorded))
             return;
-        activationGroup_->setItemText(2, kCustomCaption + QStringLiteral(" (") + recorded.text + QLatin1Char(')'));
+        activationGroup_->setItemText(2, kCustomCaption + QStringLiteral(" (") + recorded.text +
+                                             QLatin1Char(')'));
         setHotKeyCode_(recorded.code);
         setCaptureMode(false);
     });

@@ -22,7 +22,7 @@ public:
     // iniPath: the settings file, asked at every access. setHotKeyCode: the main form's hot key,
     // set at once by the mode choices and by a recorded combination.
     SettingsDialog(std::function<QString()> iniPath, std::function<void(std::uint16_t)> setHotKeyCode,
-           QWidget *parent = nullptr);
+                   QWidget *parent = nullptr);
     ~SettingsDialog() override;
 
     // Modal opening; returns when the dialog has closed and its values are stored.

@@ -9,7 +9,7 @@ namespace QtWebEngineCore {
 // object exists, which is where a module loaded on first use stands; the public entry points
 // want it before, in main().
 void initialize();
-} // namespace QtWebEngineCore
+}   // namespace QtWebEngineCore
 
 WebView *WebEnginePlugin::createView(QWidget *parent)
 {

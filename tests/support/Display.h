@@ -12,8 +12,8 @@ inline bool haveDisplay()
 }
 
 // Skips the running test when there is no X display. In SetUp, or at the top of a test body.
-#define MV_REQUIRE_DISPLAY()                                                                       \
-    do {                                                                                           \
-        if (!haveDisplay())                                                                        \
-            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";             \
+#define MV_REQUIRE_DISPLAY()                                                                                 \
+    do {                                                                                                     \
+        if (!haveDisplay())                                                                                  \
+            GTEST_SKIP() << "needs an X display (run inside scripts/test-session.sh)";                       \
     } while (false)

@@ -30,7 +30,8 @@ struct RunOptions {
     bool handleEvents = false;
 };
 
-inline ProgramResult runProgram(const QString &program, const QStringList &arguments, const RunOptions &options = {})
+inline ProgramResult runProgram(const QString &program, const QStringList &arguments,
+                                const RunOptions &options = {})
 {
     ProgramResult result;
     QProcess p;
@@ -55,7 +56,8 @@ inline ProgramResult runProgram(const QString &program, const QStringList &argum
 }
 
 // What the program printed on its standard output; empty when it failed before printing.
-inline QString programOutput(const QString &program, const QStringList &arguments, const RunOptions &options = {})
+inline QString programOutput(const QString &program, const QStringList &arguments,
+                             const RunOptions &options = {})
 {
     return QString::fromUtf8(runProgram(program, arguments, options).output);
 }

@@ -40,7 +40,7 @@ void choosePlatform()
 #endif
 }
 
-} // namespace
+}   // namespace
 
 BeforeApplication::BeforeApplication(void (*step)())
 {

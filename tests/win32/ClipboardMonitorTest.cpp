@@ -125,4 +125,4 @@ TEST_F(ClipboardTest, AClipboardHeldOpenByAnotherProgramIsReportedWithTheSystems
     EXPECT_EQ(monitor.text(), u"kept");
 }
 
-} // namespace
+}   // namespace

@@ -21,8 +21,9 @@ std::string utf8(const std::u16string &text)
 
 // Another program in front with its control focused.
 struct Target {
-    Target(const std::wstring &kind, const std::wstring &text, int selStart, int selEnd)
-        : process(besideTest(L"edit_target.exe"), {kind, text, std::to_wstring(selStart), std::to_wstring(selEnd)})
+    Target(const std::wstring &kind, const std::wstring &text, int selStart, int selEnd) :
+        process(besideTest(L"edit_target.exe"),
+                {kind, text, std::to_wstring(selStart), std::to_wstring(selEnd)})
     {
         const std::string ready = process.readLine(10s).value_or("");
         EXPECT_TRUE(ready.starts_with("ready ")) << ready;
@@ -47,12 +48,14 @@ TEST(FocusedText, AnotherProgramsFocusedControlGivesItsTextAndSelection)
     const Field fields[] = {
         {"caret inside a number", L"single", L"Faktura 2018000123 zaplacena", 12, 12,
          u"Faktura 2018000123 zaplacena", 12, 12},
-        {"selection", L"single", L"IČ: 12345679, DIČ: CZ12345679", 4, 29, u"IČ: 12345679, DIČ: CZ12345679", 4, 29},
-        {"multi-line, caret at the start of the second line", L"multi", L"první řádek\r\n2018000123 druhý", 13, 13,
-         u"první řádek\r\n2018000123 druhý", 13, 13},
+        {"selection", L"single", L"IČ: 12345679, DIČ: CZ12345679", 4, 29, u"IČ: 12345679, DIČ: CZ12345679", 4,
+         29},
+        {"multi-line, caret at the start of the second line", L"multi", L"první řádek\r\n2018000123 druhý",
+         13, 13, u"první řádek\r\n2018000123 druhý", 13, 13},
         {"empty field", L"single", L"", 0, 0, u"", 0, 0},
         {"password field", L"password", L"2018000123", 3, 3, u"", 0, 0},
-        {"no text field: its name, no selection", L"button", L"Faktura 2018000123", 0, 0, u"Faktura 2018000123", 0, 0},
+        {"no text field: its name, no selection", L"button", L"Faktura 2018000123", 0, 0,
+         u"Faktura 2018000123", 0, 0},
     };
     Win32FocusedTextReader reader;
     for (const Field &f : fields) {
@@ -74,7 +77,8 @@ TEST(FocusedText, ALongerTextArrivesCutToTheRequestsCapacity)
     ASSERT_EQ(GetForegroundWindow(), target.window);
     const FocusedText read = Win32FocusedTextReader().read(kBudget);
     ASSERT_EQ(read.text.size(), 65534u);
-    EXPECT_EQ(utf8(read.text.substr(0, 62)), "0123456789012345678901234567890123456789012345678901234567\r\n01");
+    EXPECT_EQ(utf8(read.text.substr(0, 62)),
+              "0123456789012345678901234567890123456789012345678901234567\r\n01");
 }
 
 TEST(FocusedText, AProgramThatStopsAnsweringGivesNoTextWithinTheBudget)
@@ -96,8 +100,8 @@ TEST(FocusedText, AProgramThatStopsAnsweringGivesNoTextWithinTheBudget)
 
 TEST(FocusedText, OurOwnWindowInFrontIsReadWithoutAttaching)
 {
-    HWND frame = CreateWindowExW(0, L"STATIC", L"own", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 100, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND frame = CreateWindowExW(0, L"STATIC", L"own", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 100,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     HWND edit = CreateWindowExW(0, L"EDIT", L"číslo 45123678", WS_CHILD | WS_VISIBLE, 0, 0, 280, 20, frame,
                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     SetForegroundWindow(frame);
@@ -114,4 +118,4 @@ TEST(FocusedText, OurOwnWindowInFrontIsReadWithoutAttaching)
     DestroyWindow(frame);
 }
 
-} // namespace
+}   // namespace

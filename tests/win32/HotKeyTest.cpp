@@ -39,15 +39,18 @@ struct HotKeyTest : ::testing::Test {
 struct Combination {
     const char *name;
     std::uint16_t code;
-    std::vector<unsigned short> fires;        // exactly the combination
-    std::vector<unsigned short> doesNotFire;  // a near miss
+    std::vector<unsigned short> fires;   // exactly the combination
+    std::vector<unsigned short> doesNotFire;   // a near miss
 };
 
 TEST_F(HotKeyTest, TheCodesModifiersAndKeyAreTheRegisteredCombination)
 {
     const Combination combinations[] = {
         {"Ctrl+Alt+O", kCtrlAltO, {VK_CONTROL, VK_MENU, 'O'}, {VK_CONTROL, 'O'}},
-        {"Ctrl+Alt+O, one modifier too many", kCtrlAltO, {VK_MENU, VK_CONTROL, 'O'}, {VK_SHIFT, VK_CONTROL, VK_MENU, 'O'}},
+        {"Ctrl+Alt+O, one modifier too many",
+         kCtrlAltO,
+         {VK_MENU, VK_CONTROL, 'O'},
+         {VK_SHIFT, VK_CONTROL, VK_MENU, 'O'}},
         {"Shift+Ctrl+1", 0x2000 | 0x4000 | '1', {VK_SHIFT, VK_CONTROL, '1'}, {VK_CONTROL, '1'}},
         {"Alt+F5", 0x8000 | VK_F5, {VK_MENU, VK_F5}, {VK_MENU, VK_F6}},
         {"plain K", 'K', {'K'}, {VK_CONTROL, 'K'}},
@@ -124,4 +127,4 @@ TEST_F(HotKeyTest, CodesThatNameNoKeyAreNotGranted)
     }
 }
 
-} // namespace
+}   // namespace

@@ -41,4 +41,4 @@ TEST(KeyNames, TheLayoutNamesKeysOutsideTheFixedList)
     }
 }
 
-} // namespace
+}   // namespace

@@ -14,7 +14,8 @@ namespace {
 
 std::wstring upperCase(std::wstring text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
     return text;
 }
 
@@ -106,4 +107,4 @@ TEST(SingleInstanceEntry, AnEntryIsHeldInThisProcessUntilItsObjectEnds)
     EXPECT_TRUE(later.acquire(path));
 }
 
-} // namespace
+}   // namespace

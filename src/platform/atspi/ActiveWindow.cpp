@@ -26,7 +26,7 @@ std::uint32_t cardinalProperty(xcb_connection_t *c, xcb_window_t window, xcb_ato
     return value;
 }
 
-} // namespace
+}   // namespace
 
 ActiveWindow::ActiveWindow()
 {
@@ -91,8 +91,7 @@ void ActiveWindow::handleEvents()
             if (reinterpret_cast<xcb_property_notify_event_t *>(event)->atom == netActiveWindow_)
                 activeKnown_ = false;
             break;
-        default:
-            break;
+        default: break;
         }
         std::free(event);
     }
@@ -100,7 +99,8 @@ void ActiveWindow::handleEvents()
 
 unsigned ActiveWindow::processId()
 {
-    if (!connection_ || root_ == XCB_NONE || netActiveWindow_ == XCB_NONE || xcb_connection_has_error(connection_))
+    if (!connection_ || root_ == XCB_NONE || netActiveWindow_ == XCB_NONE ||
+        xcb_connection_has_error(connection_))
         return 0;
     handleEvents();
     if (!activeKnown_) {

@@ -26,7 +26,7 @@ bool accessibilityBus()
     return available;
 }
 
-} // namespace
+}   // namespace
 
 AtspiFocusedTextReader::AtspiFocusedTextReader()
 {

@@ -12,12 +12,10 @@ bool ownConnection(AtspiAccessible *target)
     return app && app->bus && app->bus != atspi_get_a11y_bus();
 }
 
-} // namespace
+}   // namespace
 
-CallBudget::CallBudget(std::chrono::milliseconds budget)
-    : deadline_(Clock::now() + budget)
-{
-}
+CallBudget::CallBudget(std::chrono::milliseconds budget) : deadline_(Clock::now() + budget)
+{}
 
 std::chrono::milliseconds CallBudget::remaining() const
 {

@@ -9,7 +9,7 @@
 namespace {
 // Enough for a burst of events; the loop ends as soon as the context is idle.
 constexpr int kMaxIterations = 1000;
-} // namespace
+}   // namespace
 
 EventPump::EventPump()
 {
@@ -25,7 +25,8 @@ EventPump::EventPump()
     int fd = -1;
     if (bus && dbus_connection_get_unix_fd(bus, &fd) && fd >= 0) {
         notifier_ = std::make_shared<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), &EventPump::runDefaultContext);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                         &EventPump::runDefaultContext);
         shared = notifier_;
     }
 }

@@ -32,7 +32,7 @@ int clampToInt(long long v)
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-} // namespace
+}   // namespace
 
 std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, CallBudget &budget)
 {

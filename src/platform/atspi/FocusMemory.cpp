@@ -6,7 +6,7 @@ namespace {
 const char *const kFocused = "object:state-changed:focused";
 // The registry is a service of the desktop, not a program that may hang; still bounded.
 constexpr gint kRegistryTimeoutMs = 2000;
-} // namespace
+}   // namespace
 
 FocusMemory::FocusMemory()
 {

@@ -8,7 +8,7 @@
 // does while the hot key is down, and gains it back afterwards.
 class FocusMemory {
 public:
-    FocusMemory();    // registers with the registry; libatspi must be initialised
+    FocusMemory();   // registers with the registry; libatspi must be initialised
     ~FocusMemory();
     FocusMemory(const FocusMemory &) = delete;
     FocusMemory &operator=(const FocusMemory &) = delete;

@@ -3,7 +3,7 @@
 namespace {
 // Deep enough for any form; a cycle in a broken tree must end somewhere.
 constexpr int kMaxDepth = 64;
-} // namespace
+}   // namespace
 
 bool FocusSearch::stopped() const
 {
@@ -97,14 +97,14 @@ GRef<AtspiAccessible> FocusSearch::inWindow(AtspiAccessible *window)
 
     GRef<AtspiStateSet> focused(atspi_state_set_new(nullptr));
     atspi_state_set_add(focused.get(), ATSPI_STATE_FOCUSED);
-    GRef<AtspiMatchRule> rule(atspi_match_rule_new(focused.get(), ATSPI_Collection_MATCH_ALL, nullptr,
-                                                   ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE,
-                                                   nullptr, ATSPI_Collection_MATCH_NONE, FALSE));
+    GRef<AtspiMatchRule> rule(atspi_match_rule_new(
+        focused.get(), ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
+        ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE));
     if (!budget_.arm(window))
         return nullptr;
     GErrorSlot error;
-    GArray *matches = atspi_collection_get_matches(collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL,
-                                                   1, TRUE, error.out());
+    GArray *matches = atspi_collection_get_matches(
+        collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, error.out());
     const bool timedOut = budget_.lastCallTimedOut();
     GRef<AtspiAccessible> found;
     if (matches) {

@@ -10,7 +10,7 @@ std::u16string toU16(const QString &s)
     return std::u16string(reinterpret_cast<const char16_t *>(s.utf16()), static_cast<std::size_t>(s.size()));
 }
 
-} // namespace
+}   // namespace
 
 FocusedText OwnProcessText::read()
 {

@@ -2,8 +2,14 @@
 
 namespace {
 
-bool isHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHigh(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLow(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Whether a pair starts at index i.
 bool pairAt(std::u16string_view text, std::size_t i)
@@ -11,7 +17,7 @@ bool pairAt(std::u16string_view text, std::size_t i)
     return isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1]);
 }
 
-} // namespace
+}   // namespace
 
 bool ToolkitOffsets::unitMatters(std::u16string_view text)
 {
@@ -21,8 +27,7 @@ bool ToolkitOffsets::unitMatters(std::u16string_view text)
     return false;
 }
 
-ToolkitOffsets::ToolkitOffsets(std::u16string_view text, long long characterCount)
-    : text_(text)
+ToolkitOffsets::ToolkitOffsets(std::u16string_view text, long long characterCount) : text_(text)
 {
     if (!unitMatters(text))
         return;

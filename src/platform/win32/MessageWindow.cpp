@@ -17,7 +17,7 @@ ATOM registerClass()
     return RegisterClassExW(&wc);
 }
 
-} // namespace
+}   // namespace
 
 MessageWindow::MessageWindow()
 {

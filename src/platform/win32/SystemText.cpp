@@ -43,8 +43,8 @@ std::wstring fromU16(const std::u16string &text)
 std::string errorMessage(unsigned long code)
 {
     wchar_t *buffer = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                       | FORMAT_MESSAGE_IGNORE_INSERTS,
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
                                    nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
     std::wstring message = n > 0 && buffer ? std::wstring(buffer, n) : std::wstring();
     if (buffer)
@@ -57,4 +57,4 @@ std::string errorMessage(unsigned long code)
     return toUtf8(message);
 }
 
-} // namespace SystemText
+}   // namespace SystemText

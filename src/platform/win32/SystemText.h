@@ -15,4 +15,4 @@ std::wstring fromU16(const std::u16string &text);
 // "error <code>" when the system has none.
 std::string errorMessage(unsigned long code);
 
-} // namespace SystemText
+}   // namespace SystemText

@@ -10,7 +10,7 @@ struct OpenClipboardGuard {
     ~OpenClipboardGuard() { CloseClipboard(); }
 };
 
-} // namespace
+}   // namespace
 
 Win32ClipboardMonitor::Win32ClipboardMonitor()
 {

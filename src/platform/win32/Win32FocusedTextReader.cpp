@@ -18,10 +18,9 @@ using Clock = std::chrono::steady_clock;
 // GetFocus answers for the program in front. Undone on every way out.
 class InputAttachment {
 public:
-    InputAttachment(DWORD own, DWORD other)
-        : own_(own), other_(other), attached_(other != 0 && other != own && AttachThreadInput(own, other, TRUE))
-    {
-    }
+    InputAttachment(DWORD own, DWORD other) :
+        own_(own), other_(other), attached_(other != 0 && other != own && AttachThreadInput(own, other, TRUE))
+    {}
     ~InputAttachment()
     {
         if (attached_)
@@ -45,7 +44,8 @@ UINT remaining(Clock::time_point deadline)
 
 // A message to a control that may belong to a program that does not answer: never longer than
 // the time left, and at once when the system already considers that program hung.
-bool ask(HWND control, UINT message, WPARAM wParam, LPARAM lParam, Clock::time_point deadline, DWORD_PTR &result)
+bool ask(HWND control, UINT message, WPARAM wParam, LPARAM lParam, Clock::time_point deadline,
+         DWORD_PTR &result)
 {
     const UINT timeout = remaining(deadline);
     if (timeout == 0)
@@ -86,7 +86,7 @@ FocusedText readControl(HWND control, Clock::time_point deadline)
     return field;
 }
 
-} // namespace
+}   // namespace
 
 FocusedText Win32FocusedTextReader::read(std::chrono::milliseconds budget)
 {

@@ -10,7 +10,7 @@ constexpr std::uint16_t kCtrl = 0x4000;
 constexpr std::uint16_t kAlt = 0x8000;
 constexpr std::uint16_t kKeyBits = 0x1FFF;
 
-} // namespace
+}   // namespace
 
 Win32HotKeyBackend::Win32HotKeyBackend()
 {

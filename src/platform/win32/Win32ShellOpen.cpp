@@ -16,4 +16,4 @@ bool open(const std::u16string &path, HWND owner)
     return reinterpret_cast<std::intptr_t>(result) > 32;
 }
 
-} // namespace Win32ShellOpen
+}   // namespace Win32ShellOpen

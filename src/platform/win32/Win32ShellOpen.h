@@ -11,4 +11,4 @@ namespace Win32ShellOpen {
 // message the shell shows (may be null). True exactly when the shell's result is above 32.
 bool open(const std::u16string &path, HWND owner = nullptr);
 
-} // namespace Win32ShellOpen
+}   // namespace Win32ShellOpen

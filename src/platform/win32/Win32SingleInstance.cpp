@@ -36,7 +36,8 @@ std::wstring lowerCase(const std::wstring &text)
     if (n <= 0)
         return text;
     std::wstring out(static_cast<std::size_t>(n), L'\0');
-    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, text.data(), size, out.data(), n, nullptr, nullptr, 0);
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, text.data(), size, out.data(), n, nullptr, nullptr,
+                  0);
     return out;
 }
 
@@ -72,7 +73,7 @@ std::uint64_t fnv1a(const std::wstring &text)
     return hash;
 }
 
-} // namespace
+}   // namespace
 
 Win32SingleInstance::~Win32SingleInstance()
 {
@@ -124,7 +125,8 @@ void Win32SingleInstance::announceWindow(HWND window)
         if (!shared_)
             return;
     }
-    auto *block = static_cast<Announcement *>(MapViewOfFile(shared_, FILE_MAP_WRITE, 0, 0, sizeof(Announcement)));
+    auto *block =
+        static_cast<Announcement *>(MapViewOfFile(shared_, FILE_MAP_WRITE, 0, 0, sizeof(Announcement)));
     if (!block)
         return;
     InterlockedExchange(&block->processId, static_cast<LONG>(GetCurrentProcessId()));
@@ -141,7 +143,8 @@ bool Win32SingleInstance::activateFirst()
         return false;
     HWND window = nullptr;
     DWORD processId = 0;
-    if (const auto *block = static_cast<const Announcement *>(MapViewOfFile(shared, FILE_MAP_READ, 0, 0, sizeof(Announcement)))) {
+    if (const auto *block = static_cast<const Announcement *>(
+            MapViewOfFile(shared, FILE_MAP_READ, 0, 0, sizeof(Announcement)))) {
         window = reinterpret_cast<HWND>(static_cast<std::intptr_t>(block->window));
         processId = static_cast<DWORD>(block->processId);
         UnmapViewOfFile(block);

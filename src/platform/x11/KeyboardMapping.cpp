@@ -51,7 +51,8 @@ std::uint16_t KeyboardMapping::modifierMaskOf(xcb_keysym_t keysym) const
     for (int modifier = 0; modifier < 8; ++modifier)
         for (int i = 0; i < keycodesPerModifier_; ++i) {
             const std::size_t at = std::size_t(modifier) * keycodesPerModifier_ + i;
-            if (at < modifierKeycodes_.size() && modifierKeycodes_[at] != 0 && keyCarries(modifierKeycodes_[at], keysym))
+            if (at < modifierKeycodes_.size() && modifierKeycodes_[at] != 0 &&
+                keyCarries(modifierKeycodes_[at], keysym))
                 mask |= std::uint16_t(1u << modifier);
         }
     return mask;

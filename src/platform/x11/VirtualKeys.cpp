@@ -32,13 +32,13 @@ std::uint32_t keysymOfVirtualKey(std::uint16_t vk)
     case 0x27: return XK_Right;
     case 0x28: return XK_Down;
     case 0x29: return XK_Select;
-    case 0x2A: return XK_Print;     // VK_PRINT
+    case 0x2A: return XK_Print;   // VK_PRINT
     case 0x2B: return XK_Execute;
-    case 0x2C: return XK_Print;     // VK_SNAPSHOT, the Print Screen key
+    case 0x2C: return XK_Print;   // VK_SNAPSHOT, the Print Screen key
     case 0x2D: return XK_Insert;
     case 0x2E: return XK_Delete;
     case 0x2F: return XK_Help;
-    case 0x5D: return XK_Menu;      // VK_APPS
+    case 0x5D: return XK_Menu;   // VK_APPS
     case 0x6A: return XK_KP_Multiply;
     case 0x6B: return XK_KP_Add;
     case 0x6C: return XK_KP_Separator;
@@ -57,7 +57,7 @@ std::uint32_t keysymOfVirtualKey(std::uint16_t vk)
     case 0xDC: return XK_backslash;
     case 0xDD: return XK_bracketright;
     case 0xDE: return XK_apostrophe;
-    case 0xE2: return XK_less;      // VK_OEM_102, the extra key beside left Shift
+    case 0xE2: return XK_less;   // VK_OEM_102, the extra key beside left Shift
     default: return 0;
     }
 }

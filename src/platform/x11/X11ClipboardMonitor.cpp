@@ -17,11 +17,12 @@ QClipboard *clipboard()
 
 xcb_window_t clipboardOwner(xcb_connection_t *c, xcb_atom_t selection)
 {
-    const auto reply = xcbReply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    const auto reply =
+        xcbReply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     return reply ? reply->owner : XCB_NONE;
 }
 
-} // namespace
+}   // namespace
 
 X11ClipboardMonitor::X11ClipboardMonitor() = default;
 
@@ -54,10 +55,13 @@ void X11ClipboardMonitor::changed()
     if (emptying_)
         return;   // our own emptying offers nothing to read
     // Posted, never run inside X event dispatch: the handler may open modal dialogs.
-    QMetaObject::invokeMethod(&calls_, [this] {
-        if (enabled_ && onChange)
-            onChange();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &calls_,
+        [this] {
+            if (enabled_ && onChange)
+                onChange();
+        },
+        Qt::QueuedConnection);
 }
 
 bool X11ClipboardMonitor::hasText() const

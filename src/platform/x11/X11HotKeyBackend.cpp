@@ -31,7 +31,7 @@ std::uint16_t altModifier(const KeyboardMapping &map)
     return std::uint16_t(mask & -mask);   // the lowest of them
 }
 
-} // namespace
+}   // namespace
 
 X11HotKeyBackend::X11HotKeyBackend()
 {
@@ -46,7 +46,8 @@ X11HotKeyBackend::X11HotKeyBackend()
 
     static const char kXkb[] = "XKEYBOARD";
     const auto cookie = xcb_query_extension(connection_, std::strlen(kXkb), kXkb);
-    if (const auto reply = xcbReply(xcb_query_extension_reply(connection_, cookie, nullptr)); reply && reply->present)
+    if (const auto reply = xcbReply(xcb_query_extension_reply(connection_, cookie, nullptr));
+        reply && reply->present)
         xkbEventBase_ = reply->first_event;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -187,8 +188,8 @@ bool X11HotKeyBackend::nativeEventFilter(const QByteArray &eventType, void *mess
     }
     // Qt takes the keyboard through XKB, whose clients get its notifications instead of the
     // core MappingNotify.
-    if (xkbEventBase_ != 0 && type == xkbEventBase_
-        && (event->pad0 == XkbMapNotify || event->pad0 == XkbNewKeyboardNotify)) {
+    if (xkbEventBase_ != 0 && type == xkbEventBase_ &&
+        (event->pad0 == XkbMapNotify || event->pad0 == XkbNewKeyboardNotify)) {
         keyboardChanged();
     }
     return false;
@@ -207,10 +208,13 @@ void X11HotKeyBackend::keyPressed(const xcb_key_press_event_t *event)
         return;
     // Posted, never run inside X event dispatch: the handler may open modal dialogs.
     const unsigned generation = generation_;
-    QMetaObject::invokeMethod(&calls_, [this, generation] {
-        if (generation == generation_ && !grabs_.empty() && onPressed)
-            onPressed();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &calls_,
+        [this, generation] {
+            if (generation == generation_ && !grabs_.empty() && onPressed)
+                onPressed();
+        },
+        Qt::QueuedConnection);
 }
 
 void X11HotKeyBackend::keyboardChanged()
@@ -219,20 +223,23 @@ void X11HotKeyBackend::keyboardChanged()
     if (regrabQueued_)
         return;
     regrabQueued_ = true;
-    QMetaObject::invokeMethod(&calls_, [this] {
-        regrabQueued_ = false;
-        // Only a combination in force follows the keyboard; a refused one stays refused, as reported.
-        if (!wanted_ || grabs_.empty())
-            return;
-        // Most notifications change nothing for us (another keyboard became the source, say,
-        // as with every first synthetic key press): then the grabs stay, since between a release
-        // and a new grab a press would slip through.
-        const Plan next = plan();
-        if (next.grabs == grabs_ && next.lockBits == lockBits_)
-            return;
-        releaseGrabs();
-        take(next);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &calls_,
+        [this] {
+            regrabQueued_ = false;
+            // Only a combination in force follows the keyboard; a refused one stays refused, as reported.
+            if (!wanted_ || grabs_.empty())
+                return;
+            // Most notifications change nothing for us (another keyboard became the source, say,
+            // as with every first synthetic key press): then the grabs stay, since between a release
+            // and a new grab a press would slip through.
+            const Plan next = plan();
+            if (next.grabs == grabs_ && next.lockBits == lockBits_)
+                return;
+            releaseGrabs();
+            take(next);
+        },
+        Qt::QueuedConnection);
 }
 
 std::unique_ptr<HotKeyBackend> createHotKeyBackend()

@@ -48,13 +48,13 @@ private:
     std::vector<xcb_window_t> roots_;
     std::uint8_t xkbEventBase_ = 0;   // XKEYBOARD's event code, 0 without the extension
 
-    bool wanted_ = false;             // between grab() and ungrab()
-    unsigned generation_ = 0;         // changes with every grab() and ungrab()
+    bool wanted_ = false;   // between grab() and ungrab()
+    unsigned generation_ = 0;   // changes with every grab() and ungrab()
     std::uint16_t code_ = 0;
     std::vector<Grab> grabs_;
     xcb_keycode_t keycode_ = 0;
-    std::uint16_t modifiers_ = 0;     // Shift, Control and the Alt modifier as the server has them
-    std::uint16_t lockBits_ = 0;      // Caps Lock and Num Lock, which do not change the combination
+    std::uint16_t modifiers_ = 0;   // Shift, Control and the Alt modifier as the server has them
+    std::uint16_t lockBits_ = 0;   // Caps Lock and Num Lock, which do not change the combination
 
     bool held_ = false;
     xcb_timestamp_t lastPress_ = 0;

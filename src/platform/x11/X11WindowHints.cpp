@@ -20,7 +20,10 @@ public:
     bool compositorRunning() override { return false; }
     void sendOpacityNow() override {}
     void leaveStayOnTopBand(WindowId) override {}
-    std::optional<FrameMargins> frameMargins(WindowId, std::chrono::milliseconds) override { return std::nullopt; }
+    std::optional<FrameMargins> frameMargins(WindowId, std::chrono::milliseconds) override
+    {
+        return std::nullopt;
+    }
     void giveInputFocus(WindowId) override {}
 };
 
@@ -28,12 +31,11 @@ public:
 constexpr std::uint32_t kRemoveState = 0;
 constexpr std::uint32_t kFromApplication = 1;
 
-} // namespace
+}   // namespace
 
-X11WindowHints::X11WindowHints(xcb_connection_t *connection, std::optional<int> screen)
-    : connection_(connection), screen_(screen)
-{
-}
+X11WindowHints::X11WindowHints(xcb_connection_t *connection, std::optional<int> screen) :
+    connection_(connection), screen_(screen)
+{}
 
 void X11WindowHints::keepOffTaskbarAndPager(WindowId window)
 {
@@ -41,7 +43,7 @@ void X11WindowHints::keepOffTaskbarAndPager(WindowId window)
     // to these when it maps the window, and the window manager drops them all when the window is
     // withdrawn again.
     const xcb_atom_t states[] = {internAtom(connection_, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                internAtom(connection_, "_NET_WM_STATE_SKIP_PAGER")};
+                                 internAtom(connection_, "_NET_WM_STATE_SKIP_PAGER")};
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, xcb_window_t(window),
                         internAtom(connection_, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
     xcb_flush(connection_);
@@ -62,8 +64,8 @@ bool X11WindowHints::compositorRunning()
     const xcb_atom_t selection = internAtom(connection_, name);
     if (selection == XCB_NONE)
         return false;
-    const auto owner =
-        xcbReply(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
+    const auto owner = xcbReply(
+        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection), nullptr));
     return owner && owner->owner != XCB_NONE;
 }
 
@@ -104,7 +106,8 @@ void X11WindowHints::giveInputFocus(WindowId window)
 void X11WindowHints::tellWindowManager(xcb_window_t window, std::string_view message,
                                        const std::array<std::uint32_t, 5> &data)
 {
-    const auto tree = xcbReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+    const auto tree =
+        xcbReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
     if (!tree)
         return;
     xcb_client_message_event_t event{};
@@ -113,7 +116,8 @@ void X11WindowHints::tellWindowManager(xcb_window_t window, std::string_view mes
     event.window = window;
     event.type = internAtom(connection_, message);
     std::copy(data.begin(), data.end(), event.data.data32);
-    xcb_send_event(connection_, 0, tree->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(connection_, 0, tree->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
     xcb_flush(connection_);
 }

@@ -26,7 +26,8 @@ public:
 
 private:
     // A request to the window manager about one of our windows: a client message to the root.
-    void tellWindowManager(xcb_window_t window, std::string_view message, const std::array<std::uint32_t, 5> &data);
+    void tellWindowManager(xcb_window_t window, std::string_view message,
+                           const std::array<std::uint32_t, 5> &data);
     std::optional<FrameMargins> frameExtents(xcb_window_t window, xcb_atom_t property);
 
     xcb_connection_t *connection_;

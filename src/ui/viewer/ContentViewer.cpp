@@ -34,15 +34,9 @@ void ContentViewer::navigate(const QString &address)
     if (target.kind != ViewerAddress::Kind::Pdf)
         releasePdf();
     switch (target.kind) {
-    case ViewerAddress::Kind::Pdf:
-        showPdf(target.localPath);
-        break;
-    case ViewerAddress::Kind::Html:
-        showHtml(target.localPath);
-        break;
-    case ViewerAddress::Kind::Web:
-        showWeb(address);
-        break;
+    case ViewerAddress::Kind::Pdf: showPdf(target.localPath); break;
+    case ViewerAddress::Kind::Html: showHtml(target.localPath); break;
+    case ViewerAddress::Kind::Web: showWeb(address); break;
     case ViewerAddress::Kind::Unknown:
         showMessage(QStringLiteral("Adresu %1 nelze zobrazit.").arg(address));
         break;
@@ -102,7 +96,8 @@ void ContentViewer::showWeb(const QString &address)
     if (!web_) {
         WebViewPlugin *plugin = WebEngineModule::plugin();
         if (!plugin) {
-            qWarning("mirvaklon: browser engine module not loaded: %s", qPrintable(WebEngineModule::errorString()));
+            qWarning("mirvaklon: browser engine module not loaded: %s",
+                     qPrintable(WebEngineModule::errorString()));
             showMessage(QStringLiteral("Prohlížeč webových stránek není k dispozici."));
             return;
         }

@@ -8,8 +8,7 @@ QSize pageSize(const QSizeF &points, const PdfPageLayout::Input &in)
 {
     const QSize natural = (points * in.pixelsPerPoint).toSize();
     switch (in.zoom) {
-    case PdfPageLayout::Zoom::Custom:
-        return (points * in.pixelsPerPoint * in.zoomFactor).toSize();
+    case PdfPageLayout::Zoom::Custom: return (points * in.pixelsPerPoint * in.zoomFactor).toSize();
     case PdfPageLayout::Zoom::FitToWidth: {
         if (natural.width() <= 0)
             return natural;
@@ -17,12 +16,13 @@ QSize pageSize(const QSizeF &points, const PdfPageLayout::Input &in)
         return natural * (room / natural.width());
     }
     case PdfPageLayout::Zoom::FitInView:
-        return natural.scaled(in.viewport - QSize(in.margins.left() + in.margins.right(), in.spacing), Qt::KeepAspectRatio);
+        return natural.scaled(in.viewport - QSize(in.margins.left() + in.margins.right(), in.spacing),
+                              Qt::KeepAspectRatio);
     }
     return natural;
 }
 
-} // namespace
+}   // namespace
 
 PdfPageLayout PdfPageLayout::place(const Input &in)
 {

@@ -18,8 +18,8 @@ struct PdfPageLayout {
     struct Input {
         QList<QSizeF> pagePoints;   // each page's size in points
         Zoom zoom = Zoom::FitToWidth;
-        qreal zoomFactor = 1.0;     // Custom only
-        qreal pixelsPerPoint = 1.0; // the screen's logical resolution / 72
+        qreal zoomFactor = 1.0;   // Custom only
+        qreal pixelsPerPoint = 1.0;   // the screen's logical resolution / 72
         QSize viewport;
         QMargins margins;
         int spacing = 0;

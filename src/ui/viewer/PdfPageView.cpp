@@ -23,34 +23,34 @@ constexpr qreal kZoomStep = 1.25;
 PdfPageLayout::Zoom layoutZoom(QPdfView::ZoomMode mode)
 {
     switch (mode) {
-    case QPdfView::ZoomMode::Custom:
-        return PdfPageLayout::Zoom::Custom;
-    case QPdfView::ZoomMode::FitToWidth:
-        return PdfPageLayout::Zoom::FitToWidth;
-    case QPdfView::ZoomMode::FitInView:
-        return PdfPageLayout::Zoom::FitInView;
+    case QPdfView::ZoomMode::Custom: return PdfPageLayout::Zoom::Custom;
+    case QPdfView::ZoomMode::FitToWidth: return PdfPageLayout::Zoom::FitToWidth;
+    case QPdfView::ZoomMode::FitInView: return PdfPageLayout::Zoom::FitInView;
     }
     return PdfPageLayout::Zoom::Custom;
 }
-} // namespace
+}   // namespace
 
-PdfPageView::PdfPageView(QWidget *parent)
-    : QPdfView(parent),
-      // The resolution QPdfView lays its pages out at, taken when it is made.
-      pixelsPerPoint_(QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0)
+PdfPageView::PdfPageView(QWidget *parent) :
+    QPdfView(parent),
+    // The resolution QPdfView lays its pages out at, taken when it is made.
+    pixelsPerPoint_(QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0)
 {
     renderer_ = new QPdfPageRenderer(this);
     renderer_->setObjectName(QStringLiteral("pageRenderer"));
     renderer_->setRenderMode(QPdfPageRenderer::RenderMode::MultiThreaded);
     connect(renderer_, &QPdfPageRenderer::pageRendered, this,
-            [this](int page, QSize, const QImage &image, QPdfDocumentRenderOptions, quint64 id) { pageRendered(page, image, id); });
+            [this](int page, QSize, const QImage &image, QPdfDocumentRenderOptions, quint64 id) {
+                pageRendered(page, image, id);
+            });
     connect(this, &QPdfView::documentChanged, this, [this](QPdfDocument *document) {
         // At once: the pane destroys the last document right after handing over the next.
         renderer_->setDocument(document);
         forgetPages();
         disconnect(documentStatus_);
         if (document)
-            documentStatus_ = connect(document, &QPdfDocument::statusChanged, this, &PdfPageView::forgetPages);
+            documentStatus_ =
+                connect(document, &QPdfDocument::statusChanged, this, &PdfPageView::forgetPages);
     });
     release_.setSingleShot(true);
     release_.setInterval(kKeepImagesMs);
@@ -141,10 +141,13 @@ void PdfPageView::requestPagesInView()
     if (requestQueued_ || !isVisible())
         return;
     requestQueued_ = true;
-    QMetaObject::invokeMethod(this, [this] {
-        requestQueued_ = false;
-        askForPagesInView();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            requestQueued_ = false;
+            askForPagesInView();
+        },
+        Qt::QueuedConnection);
 }
 
 void PdfPageView::askForPagesInView()

@@ -22,8 +22,7 @@ QString loadMessage(QPdfDocument::Error error, const QString &path)
 {
     const QString name = QFileInfo(path).fileName();
     switch (error) {
-    case QPdfDocument::Error::FileNotFound:
-        return QStringLiteral("Soubor %1 nebyl nalezen.").arg(name);
+    case QPdfDocument::Error::FileNotFound: return QStringLiteral("Soubor %1 nebyl nalezen.").arg(name);
     case QPdfDocument::Error::InvalidFileFormat:
         if (QFileInfo(path).size() == 0)
             return QStringLiteral("Soubor %1 je prázdný.").arg(name);
@@ -32,8 +31,7 @@ QString loadMessage(QPdfDocument::Error error, const QString &path)
         return QStringLiteral("Soubor %1 je chráněn heslem.").arg(name);
     case QPdfDocument::Error::UnsupportedSecurityScheme:
         return QStringLiteral("Soubor %1 je zabezpečen způsobem, který nelze zobrazit.").arg(name);
-    default:
-        return QStringLiteral("Soubor %1 nelze otevřít.").arg(name);
+    default: return QStringLiteral("Soubor %1 nelze otevřít.").arg(name);
     }
 }
 
@@ -58,7 +56,7 @@ QToolButton *toolButton(const QString &text, const QString &tip, QWidget *parent
     return button;
 }
 
-} // namespace
+}   // namespace
 
 PdfPane::PdfPane(QWidget *parent) : QWidget(parent)
 {
@@ -74,7 +72,8 @@ PdfPane::PdfPane(QWidget *parent) : QWidget(parent)
     pageLabel_ = new QLabel(toolBar_);
     auto *zoomOutButton = toolButton(QStringLiteral("−"), QStringLiteral("zmenšit (Ctrl+kolečko)"), toolBar_);
     auto *zoomInButton = toolButton(QStringLiteral("+"), QStringLiteral("zvětšit (Ctrl+kolečko)"), toolBar_);
-    auto *fitButton = toolButton(QStringLiteral("na šířku"), QStringLiteral("přizpůsobit šířce okna"), toolBar_);
+    auto *fitButton =
+        toolButton(QStringLiteral("na šířku"), QStringLiteral("přizpůsobit šířce okna"), toolBar_);
     auto *printButton = toolButton(QStringLiteral("tisk"), QStringLiteral("vytisknout (Ctrl+P)"), toolBar_);
     connect(zoomOutButton, &QToolButton::clicked, this, &PdfPane::zoomOut);
     connect(zoomInButton, &QToolButton::clicked, this, &PdfPane::zoomIn);

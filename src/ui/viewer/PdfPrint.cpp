@@ -45,4 +45,4 @@ bool print(QPdfDocument &document, QPrinter &printer)
     return painter.end();
 }
 
-} // namespace PdfPrint
+}   // namespace PdfPrint

@@ -14,4 +14,4 @@ constexpr int kMaxDpi = 300;
 // printer's resolution but at most kMaxDpi. False when the printer could not be used.
 bool print(QPdfDocument &document, QPrinter &printer);
 
-} // namespace PdfPrint
+}   // namespace PdfPrint

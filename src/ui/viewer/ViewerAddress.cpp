@@ -3,8 +3,8 @@
 ViewerAddress ViewerAddress::classify(const QString &address)
 {
     ViewerAddress result;
-    if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+    if (address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         result.kind = Kind::Web;
         return result;
     }
@@ -23,8 +23,8 @@ ViewerAddress ViewerAddress::classify(const QString &address)
 
     if (path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         result.kind = Kind::Pdf;
-    else if (path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)
-             || path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive))
+    else if (path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
+             path.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive))
         result.kind = Kind::Html;
     return result;
 }

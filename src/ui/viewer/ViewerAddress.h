@@ -6,9 +6,9 @@
 // percent-encoded, so a file address is read as it stands.
 struct ViewerAddress {
     enum class Kind {
-        Pdf,       // a local PDF file: localPath
-        Html,      // a local HTML page: localPath
-        Web,       // an http or https address
+        Pdf,   // a local PDF file: localPath
+        Html,   // a local HTML page: localPath
+        Web,   // an http or https address
         Unknown,   // anything else
     };
     Kind kind = Kind::Unknown;

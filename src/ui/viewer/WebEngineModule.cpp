@@ -19,7 +19,7 @@ State &state()
     static State s;
     return s;
 }
-} // namespace
+}   // namespace
 
 void WebEngineModule::setFolders(const QStringList &folders)
 {
@@ -56,7 +56,8 @@ WebViewPlugin *WebEngineModule::plugin()
         problems << loader->errorString();
         delete loader;
     }
-    s.error = problems.isEmpty() ? QStringLiteral("%1 not found in %2").arg(QLatin1String(kFileName), folders().join(QStringLiteral(", ")))
+    s.error = problems.isEmpty() ? QStringLiteral("%1 not found in %2")
+                                       .arg(QLatin1String(kFileName), folders().join(QStringLiteral(", ")))
                                  : problems.join(QStringLiteral("; "));
     return nullptr;
 }

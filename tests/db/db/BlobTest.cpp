@@ -87,10 +87,12 @@ TEST_F(BlobTest, SmallBlobsNullAndEmptyArriveAsStored)
     EXPECT_FALSE(query.isNull("obsah"));
     query.streamBlob("obsah", pdf.sink());
     EXPECT_EQ(pdf.bytes.rfind("%PDF-1.4\n", 0), 0u);
-    EXPECT_NE(pdf.bytes.find("(" + seed::pdfLabel("Faktura", invoice, seed::kCompanyA) + " "), std::string::npos);
+    EXPECT_NE(pdf.bytes.find("(" + seed::pdfLabel("Faktura", invoice, seed::kCompanyA) + " "),
+              std::string::npos);
     EXPECT_EQ(pdf.bytes.substr(pdf.bytes.size() - 6), "%%EOF\n");
-    EXPECT_EQ(pdf.bytes.size(), std::stoul(fixture().directory().queryValue(
-                                    "select length(obsah) from firma_a.doklady where cislodokladu = '" + invoice + "'")));
+    EXPECT_EQ(pdf.bytes.size(),
+              std::stoul(fixture().directory().queryValue(
+                  "select length(obsah) from firma_a.doklady where cislodokladu = '" + invoice + "'")));
 
     Received none;
     openDocument(query, seed::invoiceNullPdf());
@@ -133,7 +135,8 @@ TEST_F(BlobTest, LargeBlobStreamsToAFileExactly)
     for (std::size_t offset = 0; offset < seed::kBigBlobSize; offset += expected.size()) {
         seed::bigBlobBytes(offset, expected.data(), expected.size());
         const QByteArray actual = file.read(qint64(expected.size()));
-        ASSERT_TRUE(actual == QByteArray(expected.data(), qsizetype(expected.size()))) << "at offset " << offset;
+        ASSERT_TRUE(actual == QByteArray(expected.data(), qsizetype(expected.size())))
+            << "at offset " << offset;
     }
 }
 
@@ -185,8 +188,10 @@ TEST(BlobServerLoss, ServerKilledDuringATransferGivesAnErrorAndTheConnectionReco
     pointAtCompany(connection, fixture.directory(), seed::kCompanyA);
     DbQuery query(connection);
     // A small row first; while we read it the server is stuck sending the 50 MiB one.
-    query.setSQL(QStringLiteral("select obsah from doklady where cislodokladu in (?, ?) order by length(obsah)"));
-    query.setParams({QString::fromStdString(seed::invoiceThisYear()), QString::fromStdString(seed::invoiceBigBlob())});
+    query.setSQL(
+        QStringLiteral("select obsah from doklady where cislodokladu in (?, ?) order by length(obsah)"));
+    query.setParams(
+        {QString::fromStdString(seed::invoiceThisYear()), QString::fromStdString(seed::invoiceBigBlob())});
     query.open();
     Received first;
     query.streamBlob("obsah", [&](const char *data, std::size_t size) {
@@ -205,11 +210,13 @@ TEST(BlobServerLoss, ServerKilledDuringATransferGivesAnErrorAndTheConnectionReco
     connection.disconnect();
     EXPECT_FALSE(query.isOpen());
     pointAtCompany(connection, fixture.second(), seed::kCompanyB);
-    query.setParams({QString::fromStdString(seed::invoiceThisYear()), QString::fromStdString(seed::invoiceThisYear())});
+    query.setParams(
+        {QString::fromStdString(seed::invoiceThisYear()), QString::fromStdString(seed::invoiceThisYear())});
     query.open();
     Received fromB;
     query.streamBlob("obsah", fromB.sink());
-    EXPECT_NE(fromB.bytes.find(seed::pdfLabel("Faktura", seed::invoiceThisYear(), seed::kCompanyB)), std::string::npos);
+    EXPECT_NE(fromB.bytes.find(seed::pdfLabel("Faktura", seed::invoiceThisYear(), seed::kCompanyB)),
+              std::string::npos);
 }
 
-} // namespace
+}   // namespace

@@ -43,7 +43,7 @@ TEST_F(DbConnectionTest, ReachesLocalhostOverTcpInCp1250AndKeepsCoordinatesWhile
     query.setSQL(QStringLiteral("select user(), @@character_set_client, @@character_set_connection, "
                                 "@@character_set_results, @@port"));
     EXPECT_FALSE(connection.connected());
-    query.open();  // connects first
+    query.open();   // connects first
     EXPECT_TRUE(connection.connected());
     EXPECT_EQ(query.asText(0), QStringLiteral("aujczrwpung@127.0.0.1"));
     EXPECT_EQ(query.asText(1), QStringLiteral("cp1250"));
@@ -65,15 +65,16 @@ TEST_F(DbConnectionTest, ReachesLocalhostOverTcpInCp1250AndKeepsCoordinatesWhile
     connection.disconnect();
     EXPECT_FALSE(connection.connected());
     EXPECT_FALSE(query.isOpen());
-    connection.disconnect();  // harmless when disconnected
+    connection.disconnect();   // harmless when disconnected
     for (const auto &set : setters)
         EXPECT_NO_THROW(set());
 }
 
 TEST_F(DbConnectionTest, ConnectErrorsCarryTheClientMessageAndNoPassword)
 {
-    fixture().directory().exec("CREATE USER IF NOT EXISTS 'ctenar'@'127.0.0.1' IDENTIFIED BY 'Ctenar-Heslo-3';"
-                               "GRANT SELECT ON *.* TO 'ctenar'@'127.0.0.1'");
+    fixture().directory().exec(
+        "CREATE USER IF NOT EXISTS 'ctenar'@'127.0.0.1' IDENTIFIED BY 'Ctenar-Heslo-3';"
+        "GRANT SELECT ON *.* TO 'ctenar'@'127.0.0.1'");
     struct Case {
         const char *what;
         int port;
@@ -89,7 +90,8 @@ TEST_F(DbConnectionTest, ConnectErrorsCarryTheClientMessageAndNoPassword)
         {"wrong password", dir, "brinol", seed::kDirectoryUser, "Nespravne-Heslo-9z",
          "Access denied for user 'aujczrwpung'@'127.0.0.1' (using password: YES)"},
         {"unknown database", dir, "neexistuje", "ctenar", "Ctenar-Heslo-3", "Unknown database 'neexistuje'"},
-        {"unknown Czech database", dir, "účetnictví", "ctenar", "Ctenar-Heslo-3", "Unknown database 'účetnictví'"},
+        {"unknown Czech database", dir, "účetnictví", "ctenar", "Ctenar-Heslo-3",
+         "Unknown database 'účetnictví'"},
         {"database not granted", dir, "firma_a", seed::kDirectoryUser, seed::kDirectoryPassword,
          "Access denied for user 'aujczrwpung'@'127.0.0.1' to database 'firma_a'"},
     };
@@ -200,14 +202,14 @@ TEST_F(DbConnectionTest, DisconnectClosesOpenQueriesAndTheNextStatementWorks)
         DbQuery other(connection);
         list.setSQL(QString::fromLatin1(c.sql));
         list.open();
-        ASSERT_TRUE(list.next());  // in the middle of the result
+        ASSERT_TRUE(list.next());   // in the middle of the result
 
         connection.disconnect();
         EXPECT_FALSE(list.isOpen());
         EXPECT_FALSE(connection.connected());
 
         other.setSQL(QStringLiteral("select count(*) from doklady"));
-        other.open();  // reconnects
+        other.open();   // reconnects
         EXPECT_TRUE(connection.connected());
         EXPECT_EQ(other.asText(0).toStdString(),
                   fixture().directory().queryValue("select count(*) from firma_a.doklady"));
@@ -221,4 +223,4 @@ TEST_F(DbConnectionTest, DisconnectClosesOpenQueriesAndTheNextStatementWorks)
     }
 }
 
-} // namespace
+}   // namespace

@@ -45,7 +45,7 @@ QString utf8(const char *text)
 
 TEST_F(DbQueryTest, BoundValuesAreComparedAsTextAndNeverChangeTheStatement)
 {
-    const QString tricky = utf8(seed::kPartners[5].nazevpodni);  // quotes, semicolon, backslash
+    const QString tricky = utf8(seed::kPartners[5].nazevpodni);   // quotes, semicolon, backslash
     ASSERT_TRUE(tricky.contains(u'\\') && tricky.contains(u'"') && tricky.contains(u'\''));
     const QString values[] = {
         QStringLiteral("' OR '1'='1"),
@@ -79,22 +79,24 @@ TEST_F(DbQueryTest, ReadsTheDirectoryRowThroughTheQuotedDatabaseColumn)
         QString host, port, database, user, password;
     };
     const Case cases[] = {
-        {seed::kCompanyA.ico, "127.0.0.1", QString::number(fixture().directory().port()), "firma_a", "android_a",
-         utf8(seed::kCompanyA.password)},
+        {seed::kCompanyA.ico, "127.0.0.1", QString::number(fixture().directory().port()), "firma_a",
+         "android_a", utf8(seed::kCompanyA.password)},
         {seed::kCompanyB.ico, "localhost", QString::number(fixture().second().port()), "firma_b", "android_b",
          utf8(seed::kCompanyB.password)},
         {seed::kIcoEmptyPort, "127.0.0.1", "", "firma_a", "android_a", utf8(seed::kCompanyA.password)},
-        {seed::kIcoBadPort, "127.0.0.1", utf8(seed::kBadPort), "firma_a", "android_a", utf8(seed::kCompanyA.password)},
+        {seed::kIcoBadPort, "127.0.0.1", utf8(seed::kBadPort), "firma_a", "android_a",
+         utf8(seed::kCompanyA.password)},
     };
     DbQuery query(connection);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ico);
         run(query,
-            QStringLiteral("select host, port, `database`, user_android, pass_android from firmy where ico = ?"),
+            QStringLiteral(
+                "select host, port, `database`, user_android, pass_android from firmy where ico = ?"),
             {utf8(c.ico)});
         ASSERT_FALSE(query.isEmpty());
         EXPECT_EQ(query.asText("host"), c.host);
-        EXPECT_EQ(query.asText("PORT"), c.port);  // names compare without regard to case
+        EXPECT_EQ(query.asText("PORT"), c.port);   // names compare without regard to case
         EXPECT_EQ(query.asText("database"), c.database);
         EXPECT_EQ(query.asText("user_android"), c.user);
         EXPECT_EQ(query.asText("pass_android"), c.password);
@@ -137,7 +139,7 @@ TEST_F(DbQueryTest, CzechTextCrossesTheConnectionInCp1250BothWays)
     const Bytes sent[] = {
         {QStringLiteral("Žluťoučký kůň"), "8E6C759D6F75E86BFD206BF9F2"},
         {QStringLiteral("€„…"), "808485"},
-        {QStringLiteral("中ω"), "3F3F"},  // no cp1250 form
+        {QStringLiteral("中ω"), "3F3F"},   // no cp1250 form
     };
     for (const Bytes &b : sent) {
         run(query, QStringLiteral("select hex(?)"), {b.text});
@@ -152,8 +154,9 @@ TEST_F(DbQueryTest, WalksEveryRowOfThePartnerList)
 {
     DbQuery query(connection);
     // The address book query exactly as the partner search sends it.
-    run(query, QStringLiteral("select ico, concat(nazevpodni, \", \", sidlo, \", \",psc, \", \", posta) as nazev "
-                              "from adresar order by nazevpodni"));
+    run(query,
+        QStringLiteral("select ico, concat(nazevpodni, \", \", sidlo, \", \",psc, \", \", posta) as nazev "
+                       "from adresar order by nazevpodni"));
     QStringList seen;
     QStringList nullNames;
     for (; !query.eof(); query.next()) {
@@ -167,9 +170,9 @@ TEST_F(DbQueryTest, WalksEveryRowOfThePartnerList)
 
     QStringList expected;
     for (const seed::Partner &p : seed::kPartners) {
-        const QString nazev = p.psc ? utf8(p.nazevpodni) + ", " + utf8(p.sidlo) + ", " + utf8(p.psc) + ", "
-                                          + utf8(p.posta)
-                                    : QString();
+        const QString nazev =
+            p.psc ? utf8(p.nazevpodni) + ", " + utf8(p.sidlo) + ", " + utf8(p.psc) + ", " + utf8(p.posta)
+                  : QString();
         expected << utf8(p.ico) + u'|' + nazev;
     }
     std::sort(seen.begin(), seen.end());
@@ -209,7 +212,9 @@ TEST_F(DbQueryTest, FailedStatementsReportTheClientMessageAndLeaveTheConnectionU
     const Case cases[] = {
         {"selec id from doklady", {}, "You have an error in your SQL syntax"},
         {"select id from neni", {}, "Table 'firma_a.neni' doesn't exist"},
-        {"select pass_android from brinol.firmy", {}, "SELECT command denied to user 'android_a'@'127.0.0.1'"},
+        {"select pass_android from brinol.firmy",
+         {},
+         "SELECT command denied to user 'android_a'@'127.0.0.1'"},
         {"select id from doklady where cislodokladu = ? and typ = ?", {"1"}, "takes 2 parameters, 1 given"},
         {"   ", {}, "no statement"},
     };
@@ -238,7 +243,8 @@ TEST_F(DbQueryTest, StatementsFollowOneAnotherOnOneConnection)
 
     // Rows taken whole leave the connection free while the query stays open.
     run(texts, QStringLiteral("select ico from adresar order by id"));
-    run(other, QStringLiteral("select typ from doklady where cislodokladu = ? and objednavka = ? order by typ desc"),
+    run(other,
+        QStringLiteral("select typ from doklady where cislodokladu = ? and objednavka = ? order by typ desc"),
         {QString::fromLatin1(seed::kOrderTwoTypes), QString::fromLatin1(seed::kOrderTwoTypes)});
     EXPECT_EQ(other.asText(0), QStringLiteral("3"));
     EXPECT_EQ(texts.asText(0), utf8(seed::kPartners[0].ico));
@@ -248,7 +254,7 @@ TEST_F(DbQueryTest, StatementsFollowOneAnotherOnOneConnection)
     // Closing in the middle of streamed rows frees the connection for the next statement.
     run(blobs, QStringLiteral("select id, obsah from doklady order by id"));
     ASSERT_TRUE(blobs.next());
-    EXPECT_THROW(blobs.setSQL(QStringLiteral("select 1")), AppError);  // not while open
+    EXPECT_THROW(blobs.setSQL(QStringLiteral("select 1")), AppError);   // not while open
     EXPECT_THROW(blobs.setParams({}), AppError);
     blobs.close();
     run(other, QStringLiteral("select count(*) from smlouvy_doklady"));
@@ -256,4 +262,4 @@ TEST_F(DbQueryTest, StatementsFollowOneAnotherOnOneConnection)
     EXPECT_TRUE(connection.connected());
 }
 
-} // namespace
+}   // namespace

@@ -25,10 +25,12 @@ inline void pointAt(DbConnection &connection, const mvtest::MariaDbServer &serve
 inline void pointAtDirectory(DbConnection &connection, const mvtest::MariaDbServer &server,
                              const QString &host = QStringLiteral("127.0.0.1"))
 {
-    pointAt(connection, server, seed::kDirectoryDatabase, seed::kDirectoryUser, seed::kDirectoryPassword, host);
+    pointAt(connection, server, seed::kDirectoryDatabase, seed::kDirectoryUser, seed::kDirectoryPassword,
+            host);
 }
 
-inline void pointAtCompany(DbConnection &connection, const mvtest::MariaDbServer &server, const seed::Company &company)
+inline void pointAtCompany(DbConnection &connection, const mvtest::MariaDbServer &server,
+                           const seed::Company &company)
 {
     pointAt(connection, server, company.database, company.user, company.password);
 }
@@ -47,7 +49,10 @@ inline QString errorOf(const std::function<void()> &action)
 
 // Every password the seed data knows, none of which may ever show in a message.
 inline const char *const kAllPasswords[] = {
-    seed::kDirectoryPassword, seed::kCompanyA.password, seed::kCompanyB.password, seed::kWrongPassword,
+    seed::kDirectoryPassword,
+    seed::kCompanyA.password,
+    seed::kCompanyB.password,
+    seed::kWrongPassword,
 };
 
 inline void expectNoPassword(const QString &message, const char *extra = nullptr)
@@ -59,4 +64,4 @@ inline void expectNoPassword(const QString &message, const char *extra = nullptr
     }
 }
 
-} // namespace dbtest
+}   // namespace dbtest

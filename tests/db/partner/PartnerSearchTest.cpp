@@ -68,13 +68,14 @@ protected:
     {
         fixture_ = std::make_unique<mvtest::Fixture>();
         fixture_->directory().exec(
-            std::string("CREATE DATABASE firma_c DEFAULT CHARACTER SET cp1250;"
-                        "CREATE USER 'android_c'@'127.0.0.1' IDENTIFIED BY 'Heslo-C-2m';"
-                        "GRANT SELECT ON firma_c.* TO 'android_c'@'127.0.0.1';"
-                        "INSERT INTO brinol.firmy (ico, nazev, host, port, `database`, user_android, pass_android) "
-                        "VALUES ('")
-            + kIcoNoAddressBook + "', 'Bez adresáře', '127.0.0.1', '" + std::to_string(fixture_->directory().port())
-            + "', 'firma_c', 'android_c', 'Heslo-C-2m')");
+            std::string(
+                "CREATE DATABASE firma_c DEFAULT CHARACTER SET cp1250;"
+                "CREATE USER 'android_c'@'127.0.0.1' IDENTIFIED BY 'Heslo-C-2m';"
+                "GRANT SELECT ON firma_c.* TO 'android_c'@'127.0.0.1';"
+                "INSERT INTO brinol.firmy (ico, nazev, host, port, `database`, user_android, pass_android) "
+                "VALUES ('") +
+            kIcoNoAddressBook + "', 'Bez adresáře', '127.0.0.1', '" +
+            std::to_string(fixture_->directory().port()) + "', 'firma_c', 'android_c', 'Heslo-C-2m')");
     }
     static void TearDownTestSuite() { fixture_.reset(); }
 
@@ -85,7 +86,8 @@ protected:
         configure(seed::kCompanyA.ico);
         dialog = std::make_unique<PartnerSearchDialog>(storage, connection, hlico);
         resets = 0;
-        QObject::connect(child<PartnerModel>(dialog, "DataSource1"), &QAbstractItemModel::modelReset, [this] { ++resets; });
+        QObject::connect(child<PartnerModel>(dialog, "DataSource1"), &QAbstractItemModel::modelReset,
+                         [this] { ++resets; });
     }
     void TearDown() override
     {
@@ -124,18 +126,22 @@ protected:
     QString current() const
     {
         const QModelIndex index = child<QTableView>(dialog, "DBGrid1")->currentIndex();
-        return index.isValid() ? child<PartnerModel>(dialog, "DataSource1")->nazev(index.row()) : QStringLiteral("<none>");
+        return index.isValid() ? child<PartnerModel>(dialog, "DataSource1")->nazev(index.row())
+                               : QStringLiteral("<none>");
     }
     QPoint rowCentre(const QString &text) const
     {
         const int row = listed().indexOf(text);
         EXPECT_GE(row, 0) << text.toStdString();
-        return child<QTableView>(dialog, "DBGrid1")->visualRect(child<PartnerModel>(dialog, "DataSource1")->index(row, 0)).center();
+        return child<QTableView>(dialog, "DBGrid1")
+            ->visualRect(child<PartnerModel>(dialog, "DataSource1")->index(row, 0))
+            .center();
     }
 
     static inline std::unique_ptr<mvtest::Fixture> fixture_;
     QTemporaryDir dir_;
-    SettingsStore storage{[this] { return dir_.filePath(QStringLiteral("mirvaklon.INI")); }, QStringLiteral("TForm1")};
+    SettingsStore storage{[this] { return dir_.filePath(QStringLiteral("mirvaklon.INI")); },
+                          QStringLiteral("TForm1")};
     DbConnection connection;
     QString hlico = QStringLiteral("before");
     QStringList errors;
@@ -154,8 +160,9 @@ TEST_F(PartnerSearch, ListsTheAddressBookInNameOrderWithTheStatementAsItStands)
     QStringList icos;
     for (int row = 0; row < child<PartnerModel>(dialog, "DataSource1")->rowCount(); ++row)
         icos << child<PartnerModel>(dialog, "DataSource1")->ico(row);
-    EXPECT_EQ(icos, (QStringList{QStringLiteral("00006947"), QStringLiteral("00023221"), QStringLiteral("12345679"),
-                                 QStringLiteral("25596641"), QStringLiteral("10000071"), QStringLiteral("10000020")}));
+    EXPECT_EQ(icos, (QStringList{QStringLiteral("00006947"), QStringLiteral("00023221"),
+                                 QStringLiteral("12345679"), QStringLiteral("25596641"),
+                                 QStringLiteral("10000071"), QStringLiteral("10000020")}));
     // The first row is current, the phrase field keeps what it had, and no error was shown.
     EXPECT_EQ(current(), kAlfa);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
@@ -164,22 +171,26 @@ TEST_F(PartnerSearch, ListsTheAddressBookInNameOrderWithTheStatementAsItStands)
     const std::string statement = PartnerSearchDialog::kListSql.toStdString();
     ASSERT_EQ(statement.find('\''), std::string::npos);
     EXPECT_EQ(server.queryValue("select count(*) from mysql.general_log where command_type = 'Prepare' and "
-                                "convert(argument using utf8mb4) = '" + statement + "'"),
+                                "convert(argument using utf8mb4) = '" +
+                                statement + "'"),
               "1");
     server.exec("TRUNCATE mysql.general_log");
 }
 
 TEST_F(PartnerSearch, ThePhraseFiltersTheOpenedList)
 {
-    const struct { const char *phrase; QStringList listed; } cases[] = {
+    const struct {
+        const char *phrase;
+        QStringList listed;
+    } cases[] = {
         {"", {kAlfa, kHospoda, kNovak, kNovotny, kStastny, kZlutoucky}},
-        {"nov", {kNovak, kNovotny, kStastny}},            // names, and the seat "Nová 12"
-        {"NOVÁ", {kNovak, kStastny}},                      // á is no a
-        {"nová ", {kStastny}},                             // the trailing blank counts
-        {"šťastný", {kStastny}},                           // Czech letters in either case
+        {"nov", {kNovak, kNovotny, kStastny}},   // names, and the seat "Nová 12"
+        {"NOVÁ", {kNovak, kStastny}},   // á is no a
+        {"nová ", {kStastny}},   // the trailing blank counts
+        {"šťastný", {kStastny}},   // Czech letters in either case
         {"ŽLUŤOUČKÝ KŮŇ", {kZlutoucky}},
         {" ", {kHospoda, kNovak, kNovotny, kStastny, kZlutoucky}},   // the NULL row is hidden
-        {"plzeň", {}},                                     // Alfa Beta's town, but its text is NULL
+        {"plzeň", {}},   // Alfa Beta's town, but its text is NULL
         {"\"u lva\"; kovář's \\", {kHospoda}},
         {"xyz", {}},
     };
@@ -197,7 +208,8 @@ TEST_F(PartnerSearch, ThePhraseFiltersTheOpenedList)
 TEST_F(PartnerSearch, PickTakesTheCurrentPartnersNumber)
 {
     open(QStringLiteral("nov"));
-    QTest::mouseClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {}, rowCentre(kNovotny));
+    QTest::mouseClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {},
+                      rowCentre(kNovotny));
     child<QPushButton>(dialog, "Button1")->click();
     EXPECT_EQ(dialog->result(), 1);
     EXPECT_EQ(hlico, QStringLiteral("25596641"));
@@ -237,17 +249,20 @@ TEST_F(PartnerSearch, RefreshRunsTheStatementAgainAndKeepsTheCurrentPartnerWhile
         const char *phrase;
         QString current;
     } cases[] = {
-        {"a row sorted first arrives", "INSERT INTO firma_b.adresar (ico, nazevpodni, sidlo, psc, posta) VALUES "
-                                       "('10000004', 'Aaron', 'Krátká 2', '10000', 'Praha')",
+        {"a row sorted first arrives",
+         "INSERT INTO firma_b.adresar (ico, nazevpodni, sidlo, psc, posta) VALUES "
+         "('10000004', 'Aaron', 'Krátká 2', '10000', 'Praha')",
          "DELETE FROM firma_b.adresar WHERE ico = '10000004'", "", kNovotny},
-        {"the current partner's seat changes", "UPDATE firma_b.adresar SET sidlo = 'Hlavní 4' WHERE ico = '25596641'",
+        {"the current partner's seat changes",
+         "UPDATE firma_b.adresar SET sidlo = 'Hlavní 4' WHERE ico = '25596641'",
          "UPDATE firma_b.adresar SET sidlo = 'Hlavní 3' WHERE ico = '25596641'", "", kAlfa},
         {"the phrase no longer lists it", "DO 0", "DO 0", "šťast", kStastny},
     };
     configure(seed::kCompanyB.ico);
     for (const auto &c : cases) {
         open();
-        QTest::mouseClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {}, rowCentre(kNovotny));
+        QTest::mouseClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {},
+                          rowCentre(kNovotny));
         ASSERT_EQ(current(), kNovotny);
         server.exec(c.change);
         child<QLineEdit>(dialog, "Edit1")->setText(QString::fromUtf8(c.phrase));
@@ -313,7 +328,8 @@ TEST_F(PartnerSearch, PhraseFocusAndPlaceAtTheNextOpeningAndKeysThatCloseNothing
     ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() != nullptr; }));
     EXPECT_EQ(QApplication::focusWidget(), child<QTableView>(dialog, "DBGrid1"));
 
-    for (QWidget *focus : {static_cast<QWidget *>(child<QTableView>(dialog, "DBGrid1")), static_cast<QWidget *>(child<QLineEdit>(dialog, "Edit1"))}) {
+    for (QWidget *focus : {static_cast<QWidget *>(child<QTableView>(dialog, "DBGrid1")),
+                           static_cast<QWidget *>(child<QLineEdit>(dialog, "Edit1"))}) {
         focus->setFocus();
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
             QTest::keyClick(focus, key);
@@ -368,7 +384,8 @@ TEST_F(PartnerSearch, AFailedOpeningShowsItsMessageAndTheDialogOpensEmpty)
         const char *password;
         const char *message;
     } cases[] = {
-        {"directory unreachable", seed::kCompanyA.ico, fixture_->deadPort(), seed::kDirectoryPassword, "Can't connect"},
+        {"directory unreachable", seed::kCompanyA.ico, fixture_->deadPort(), seed::kDirectoryPassword,
+         "Can't connect"},
         {"directory login refused", seed::kCompanyA.ico, -1, "nespravne", "Access denied"},
         {"port text", seed::kIcoBadPort, -1, seed::kDirectoryPassword, "'33O6' is not a valid integer value"},
         {"company login refused", seed::kIcoWrongPassword, -1, seed::kDirectoryPassword, "Access denied"},
@@ -379,7 +396,8 @@ TEST_F(PartnerSearch, AFailedOpeningShowsItsMessageAndTheDialogOpensEmpty)
         errors.clear();
         open(QStringLiteral(""));
         ASSERT_EQ(errors.size(), 1) << c.name;
-        EXPECT_TRUE(errors.first().contains(QString::fromUtf8(c.message))) << c.name << ": " << errors.first().toStdString();
+        EXPECT_TRUE(errors.first().contains(QString::fromUtf8(c.message)))
+            << c.name << ": " << errors.first().toStdString();
         EXPECT_TRUE(dialog->isVisible()) << c.name;
         EXPECT_EQ(child<PartnerModel>(dialog, "DataSource1")->rowCount(), 0) << c.name;
         dialog->applyFilter();
@@ -425,4 +443,4 @@ TEST_F(PartnerSearch, ANestedRoutingEmptiesTheListUntilTheNextOpening)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
-} // namespace
+}   // namespace

@@ -129,7 +129,10 @@ protected:
 
 TEST_F(LookupFaultsTest, CompanyDatabaseThatCannotBeReached)
 {
-    const struct { const char *ico; const char *what; } cases[] = {
+    const struct {
+        const char *ico;
+        const char *what;
+    } cases[] = {
         {seed::kIcoDeadPort, "server down"},
         {seed::kIcoWrongPassword, "credentials refused"},
         {seed::kIcoMissingDatabase, "no such database"},
@@ -138,7 +141,8 @@ TEST_F(LookupFaultsTest, CompanyDatabaseThatCannotBeReached)
         SCOPED_TRACE(c.what);
         h->configure(c.ico);
         h->memory.shown(QStringLiteral("12345679"));
-        const QString message = errorOf([&] { h->lookups->invoice(QString::fromStdString(seed::invoiceThisYear()), 1); });
+        const QString message =
+            errorOf([&] { h->lookups->invoice(QString::fromStdString(seed::invoiceThisYear()), 1); });
         EXPECT_FALSE(message.isEmpty());
         EXPECT_FALSE(message.contains(QString::fromLatin1(seed::kCompanyA.password)));
         EXPECT_FALSE(message.contains(QString::fromLatin1(seed::kWrongPassword)));
@@ -181,9 +185,10 @@ TEST_F(LookupFaultsTest, ServerKilledInTheMiddleOfTheTransferLeavesNoBrokenDocum
         if (bytes > 10u * 1024 * 1024 && !killed.exchange(true))
             dying.directory().kill();
     });
-    dying.directory().exec("INSERT INTO brinol.firmy (ico, host, port, `database`, user_android, pass_android) "
-                           "VALUES ('11111111', '127.0.0.1', '" + std::to_string(proxy.port())
-                           + "', 'firma_a', 'android_a', 'Heslo-A-5v')");
+    dying.directory().exec(
+        "INSERT INTO brinol.firmy (ico, host, port, `database`, user_android, pass_android) "
+        "VALUES ('11111111', '127.0.0.1', '" +
+        std::to_string(proxy.port()) + "', 'firma_a', 'android_a', 'Heslo-A-5v')");
     LookupHarness local(dying);
     local.configure("11111111");
     QFile old(local.path("fa.pdf"));
@@ -191,7 +196,8 @@ TEST_F(LookupFaultsTest, ServerKilledInTheMiddleOfTheTransferLeavesNoBrokenDocum
     old.write("%PDF earlier document");
     old.close();
 
-    const QString message = errorOf([&] { local.lookups->invoice(QString::fromStdString(seed::invoiceBigBlob()), 1); });
+    const QString message =
+        errorOf([&] { local.lookups->invoice(QString::fromStdString(seed::invoiceBigBlob()), 1); });
     EXPECT_TRUE(killed);
     EXPECT_FALSE(message.isEmpty());
     // Either the earlier document or none: never a truncated one, and nothing temporary left.
@@ -212,7 +218,8 @@ TEST_F(LookupFaultsTest, ACompanyServerThatNeverAnswersGivesUpWithinTheBound)
     fixture_->second().pause();
     QElapsedTimer timer;
     timer.start();
-    const QString message = errorOf([&] { h->lookups->invoice(QString::fromStdString(seed::invoiceThisYear()), 1); });
+    const QString message =
+        errorOf([&] { h->lookups->invoice(QString::fromStdString(seed::invoiceThisYear()), 1); });
     const qint64 elapsed = timer.elapsed();
     fixture_->second().resume();
     EXPECT_FALSE(message.isEmpty());
@@ -222,4 +229,4 @@ TEST_F(LookupFaultsTest, ACompanyServerThatNeverAnswersGivesUpWithinTheBound)
     EXPECT_EQ(h->memory.lastNumber(), QString::fromStdString(seed::invoiceThisYear()));
 }
 
-} // namespace
+}   // namespace

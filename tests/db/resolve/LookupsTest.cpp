@@ -138,16 +138,19 @@ TEST_F(LookupsTest, EachFetchRewritesOnlyItsOwnKindsFile)
     EXPECT_EQ(h->read("fa.pdf"), lastYear);
     EXPECT_TRUE(QFile::exists(h->path("sml.pdf")));
     // nothing temporary is left beside them
-    EXPECT_EQ(QDir(h->folder()).entryList(QDir::Files).size(), 3) << QDir(h->folder()).entryList(QDir::Files).join(' ').toStdString();
+    EXPECT_EQ(QDir(h->folder()).entryList(QDir::Files).size(), 3)
+        << QDir(h->folder()).entryList(QDir::Files).join(' ').toStdString();
 }
 
 TEST_F(LookupsTest, TwoLookupsAskTheDirectoryTwice)
 {
     // Firma B lives on the second server, so the directory server serves only the routing.
     h->configure(seed::kCompanyB.ico);
-    auto executed = [] { return std::stoi(fixture_->directory().queryValue(
-                             "select variable_value from information_schema.global_status "
-                             "where variable_name = 'COM_STMT_EXECUTE'")); };
+    auto executed = [] {
+        return std::stoi(
+            fixture_->directory().queryValue("select variable_value from information_schema.global_status "
+                                             "where variable_name = 'COM_STMT_EXECUTE'"));
+    };
     const int before = executed();
     run(*h, Kind::Invoice, seed::invoiceThisYear(), 1);
     run(*h, Kind::Invoice, seed::invoiceThisYear(), 1);
@@ -183,7 +186,8 @@ TEST_F(LookupsTest, AFileThatCannotBeCreatedEndsTheActivation)
         run(*h, Kind::Invoice, seed::invoiceThisYear(), 1);
         ADD_FAILURE() << "no error";
     } catch (const AppError &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"") + h->path("fa.pdf") + QStringLiteral("\". ")))
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"") + h->path("fa.pdf") +
+                                           QStringLiteral("\". ")))
             << e.message().toStdString();
     }
     EXPECT_TRUE(h->presentation.calls.isEmpty());
@@ -195,4 +199,4 @@ TEST_F(LookupsTest, AFileThatCannotBeCreatedEndsTheActivation)
     EXPECT_EQ(h->memory.lastNumber(), QString::fromLatin1(seed::kOrderTwoTypes));
 }
 
-} // namespace
+}   // namespace

@@ -12,7 +12,10 @@ protected:
     static void TearDownTestSuite() { fixture_.reset(); }
     void SetUp() override { h = std::make_unique<LookupHarness>(*fixture_); }
 
-    Routing::Outcome route() { return h->routing.route(h->query, h->firma, [this] { ++h->missingOpened; }); }
+    Routing::Outcome route()
+    {
+        return h->routing.route(h->query, h->firma, [this] { ++h->missingOpened; });
+    }
 
     static inline std::unique_ptr<mvtest::Fixture> fixture_;
     std::unique_ptr<LookupHarness> h;
@@ -20,7 +23,11 @@ protected:
 
 TEST_F(RoutingTest, PointsTheConnectionAtTheCompanysOwnDatabase)
 {
-    const struct { const seed::Company &company; const char *host; bool second; } cases[] = {
+    const struct {
+        const seed::Company &company;
+        const char *host;
+        bool second;
+    } cases[] = {
         {seed::kCompanyA, "127.0.0.1", false},
         {seed::kCompanyB, "localhost", true},   // another server, on another port
     };
@@ -47,8 +54,13 @@ TEST_F(RoutingTest, PointsTheConnectionAtTheCompanysOwnDatabase)
 TEST_F(RoutingTest, ACompanyNotInTheDirectoryOpensTheDialogAndChangesNoStatement)
 {
     const char *const numbers[] = {
-        "", seed::kIcoNotInDirectory, "12\" or \"1\"=\"1", "' OR '1'='1' --", "27082440'; drop table firmy; --",
-        "27082440\\", "%",
+        "",
+        seed::kIcoNotInDirectory,
+        "12\" or \"1\"=\"1",
+        "' OR '1'='1' --",
+        "27082440'; drop table firmy; --",
+        "27082440\\",
+        "%",
     };
     int opened = 0;
     for (const char *number : numbers) {
@@ -83,7 +95,10 @@ TEST_F(RoutingTest, ThePartnerSearchVariantKeepsItsOwnCompanyAndOpensNoDialog)
 
 TEST_F(RoutingTest, PortColumnThatIsNoIntegerEndsTheActivationWithTheConversionMessage)
 {
-    const struct { const char *ico; const char *message; } cases[] = {
+    const struct {
+        const char *ico;
+        const char *message;
+    } cases[] = {
         {seed::kIcoEmptyPort, "'' is not a valid integer value"},
         {seed::kIcoBadPort, "'33O6' is not a valid integer value"},
     };
@@ -111,7 +126,12 @@ TEST_F(RoutingTest, MissingPortSettingMeansTheStandardPort)
 
 TEST_F(RoutingTest, DirectoryErrorsCarryTheClientsMessageWithoutThePassword)
 {
-    const struct { const char *what; QString logOn; bool password; int port; } cases[] = {
+    const struct {
+        const char *what;
+        QString logOn;
+        bool password;
+        int port;
+    } cases[] = {
         {"no password", {}, false, -1},
         {"wrong password", QStringLiteral("Password=Jine-heslo-99\n"), false, -1},
         {"unknown database", QStringLiteral("Database=neni_tu\n"), true, -1},
@@ -135,4 +155,4 @@ TEST_F(RoutingTest, DirectoryErrorsCarryTheClientsMessageWithoutThePassword)
     EXPECT_EQ(route(), Routing::Outcome::Routed);
 }
 
-} // namespace
+}   // namespace

@@ -5,14 +5,13 @@
 
 namespace mvtest {
 
-Fixture::Fixture(bool bigBlob)
-    : directory_(std::make_unique<MariaDbServer>()), second_(std::make_unique<MariaDbServer>()),
-      deadPort_(MariaDbServer::freePort())
+Fixture::Fixture(bool bigBlob) :
+    directory_(std::make_unique<MariaDbServer>()), second_(std::make_unique<MariaDbServer>()),
+    deadPort_(MariaDbServer::freePort())
 {
     const std::filesystem::path seeds = MV_SEED_DIR;
-    directory_->exec("SET @port_same = '" + std::to_string(directory_->port()) + "', @port_second = '"
-                     + std::to_string(second_->port()) + "', @port_dead = '" + std::to_string(deadPort_)
-                     + "'");
+    directory_->exec("SET @port_same = '" + std::to_string(directory_->port()) + "', @port_second = '" +
+                     std::to_string(second_->port()) + "', @port_dead = '" + std::to_string(deadPort_) + "'");
     directory_->execFile(seeds / "brinol.sql");
     directory_->execFile(seeds / "firma_a.sql");
     directory_->execFile(seeds / "company.sql");
@@ -22,4 +21,4 @@ Fixture::Fixture(bool bigBlob)
     second_->execFile(seeds / "company.sql");
 }
 
-} // namespace mvtest
+}   // namespace mvtest

@@ -27,4 +27,4 @@ private:
     int deadPort_ = 0;
 };
 
-} // namespace mvtest
+}   // namespace mvtest

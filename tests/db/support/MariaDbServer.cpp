@@ -152,8 +152,12 @@ fs::path templateFolder()
     fs::remove(log);
     std::vector<std::string> argv = {
         findProgram({"mariadb-install-db", "mysql_install_db"}),
-        "--no-defaults", "--auth-root-authentication-method=normal", "--skip-test-db",
-        "--skip-name-resolve", "--user=root", "--datadir=" + staging.string(),
+        "--no-defaults",
+        "--auth-root-authentication-method=normal",
+        "--skip-test-db",
+        "--skip-name-resolve",
+        "--user=root",
+        "--datadir=" + staging.string(),
     };
     argv.insert(argv.end(), kInnoDb.begin(), kInnoDb.end());
     int status = waitExit(spawn(argv, log));
@@ -162,10 +166,10 @@ fs::path templateFolder()
 
     // Root only over the socket: no root login over TCP, no anonymous users.
     const fs::path sql = root / "mariadb-template.sql";
-    std::ofstream(sql) << "DELETE FROM mysql.global_priv WHERE user = '' OR (user = 'root' AND host <> 'localhost');\n"
-                          "DELETE FROM mysql.proxies_priv WHERE host <> 'localhost';\n";
-    argv = {serverProgram(), "--no-defaults",
-            "--bootstrap", "--user=root", "--datadir=" + staging.string()};
+    std::ofstream(sql)
+        << "DELETE FROM mysql.global_priv WHERE user = '' OR (user = 'root' AND host <> 'localhost');\n"
+           "DELETE FROM mysql.proxies_priv WHERE host <> 'localhost';\n";
+    argv = {serverProgram(), "--no-defaults", "--bootstrap", "--user=root", "--datadir=" + staging.string()};
     argv.insert(argv.end(), kInnoDb.begin(), kInnoDb.end());
     status = waitExit(spawn(argv, log, sql));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -188,7 +192,7 @@ void removeAbandonedFolders(const fs::path &root)
             continue;
         const int fd = open((entry.path() / kOwnerLock).c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0)
-            continue;  // just made by another process, or not ours
+            continue;   // just made by another process, or not ours
         if (flock(fd, LOCK_EX | LOCK_NB) == 0)
             fs::remove_all(entry.path(), error);
         close(fd);
@@ -197,11 +201,11 @@ void removeAbandonedFolders(const fs::path &root)
 
 bool portInUse(const std::string &log)
 {
-    return log.find("Address already in use") != std::string::npos
-        || log.find("Bind on TCP/IP port") != std::string::npos;
+    return log.find("Address already in use") != std::string::npos ||
+           log.find("Bind on TCP/IP port") != std::string::npos;
 }
 
-} // namespace
+}   // namespace
 
 MariaDbServer::MariaDbServer()
 {
@@ -250,15 +254,21 @@ void MariaDbServer::start()
     for (int attempt = 0; attempt < 5; ++attempt) {
         port_ = freePort();
         std::vector<std::string> argv = {
-            program, "--no-defaults", "--user=root",
+            program,
+            "--no-defaults",
+            "--user=root",
             "--datadir=" + (folder_ / "data").string(),
             "--tmpdir=" + folder_.string(),
             "--pid-file=" + (folder_ / "mysqld.pid").string(),
             "--socket=" + socket_,
             "--bind-address=127.0.0.1",
             "--port=" + std::to_string(port_),
-            "--skip-log-bin", "--skip-name-resolve", "--max-allowed-packet=128M",
-            "--innodb-flush-log-at-trx-commit=0", "--innodb-doublewrite=0", "--innodb-flush-method=nosync",
+            "--skip-log-bin",
+            "--skip-name-resolve",
+            "--max-allowed-packet=128M",
+            "--innodb-flush-log-at-trx-commit=0",
+            "--innodb-doublewrite=0",
+            "--innodb-flush-method=nosync",
         };
         argv.insert(argv.end(), kInnoDb.begin(), kInnoDb.end());
         fs::remove(log);
@@ -390,9 +400,9 @@ static bool allThreadsStopped(pid_t pid)
         std::ifstream in(task.path() / "stat");
         std::string stat;
         std::getline(in, stat);
-        const auto close = stat.rfind(')');  // the name in parentheses may hold anything
+        const auto close = stat.rfind(')');   // the name in parentheses may hold anything
         if (close == std::string::npos || close + 2 >= stat.size())
-            continue;                        // a thread that ended meanwhile
+            continue;   // a thread that ended meanwhile
         const char state = stat[close + 2];
         if (state != 'T' && state != 't' && state != 'Z' && state != 'X')
             return false;
@@ -430,8 +440,8 @@ int MariaDbServer::freePort()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         close(fd);
         throw std::runtime_error("no free loopback port");
     }
@@ -439,4 +449,4 @@ int MariaDbServer::freePort()
     return ntohs(address.sin_port);
 }
 
-} // namespace mvtest
+}   // namespace mvtest

@@ -60,4 +60,4 @@ private:
     st_mysql *root_ = nullptr;
 };
 
-} // namespace mvtest
+}   // namespace mvtest

@@ -20,14 +20,32 @@ std::string number(int year, const char *rest)
     return std::to_string(year) + rest;
 }
 
-} // namespace
+}   // namespace
 
-std::string invoiceThisYear() { return number(currentYear(), "000123"); }
-std::string invoiceLastYear() { return number(currentYear() - 1, "000123"); }
-std::string invoiceNullPdf() { return number(currentYear(), "000200"); }
-std::string invoiceEmptyPdf() { return number(currentYear(), "000201"); }
-std::string invoiceMediumBlob() { return number(currentYear(), "000300"); }
-std::string invoiceBigBlob() { return number(currentYear(), "000500"); }
+std::string invoiceThisYear()
+{
+    return number(currentYear(), "000123");
+}
+std::string invoiceLastYear()
+{
+    return number(currentYear() - 1, "000123");
+}
+std::string invoiceNullPdf()
+{
+    return number(currentYear(), "000200");
+}
+std::string invoiceEmptyPdf()
+{
+    return number(currentYear(), "000201");
+}
+std::string invoiceMediumBlob()
+{
+    return number(currentYear(), "000300");
+}
+std::string invoiceBigBlob()
+{
+    return number(currentYear(), "000500");
+}
 
 std::string pdfLabel(const std::string &what, const std::string &number, const Company &company)
 {
@@ -56,4 +74,4 @@ void bigBlobBytes(std::size_t offset, char *out, std::size_t size)
     }
 }
 
-} // namespace seed
+}   // namespace seed

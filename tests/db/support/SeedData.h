@@ -14,7 +14,7 @@ inline constexpr const char *kDirectoryPassword = "Brinol-7q!Xa";
 
 struct Company {
     const char *ico;
-    const char *name;      // appears in the text of its PDFs
+    const char *name;   // appears in the text of its PDFs
     const char *database;
     const char *user;
     const char *password;
@@ -26,29 +26,29 @@ inline constexpr Company kCompanyA = {"27082440", "Firma A", "firma_a", "android
 inline constexpr Company kCompanyB = {"25596641", "Firma B", "firma_b", "android_b", "Heslo-B-8k"};
 
 // Further `firmy` rows, all pointing at Firma A's database except where they fail.
-inline constexpr const char *kIcoEmptyPort = "45274649";     // port ""
-inline constexpr const char *kIcoBadPort = "60193336";       // port kBadPort
+inline constexpr const char *kIcoEmptyPort = "45274649";   // port ""
+inline constexpr const char *kIcoBadPort = "60193336";   // port kBadPort
 inline constexpr const char *kBadPort = "33O6";
-inline constexpr const char *kIcoDeadPort = "26185610";      // a port nothing listens on
-inline constexpr const char *kIcoWrongPassword = "47114983"; // password kWrongPassword
+inline constexpr const char *kIcoDeadPort = "26185610";   // a port nothing listens on
+inline constexpr const char *kIcoWrongPassword = "47114983";   // password kWrongPassword
 inline constexpr const char *kWrongPassword = "Spatne-heslo-1";
-inline constexpr const char *kIcoMissingDatabase = "00177041"; // database "firma_neni"
+inline constexpr const char *kIcoMissingDatabase = "00177041";   // database "firma_neni"
 inline constexpr const char *kIcoNotInDirectory = "12345679";
 
 // `doklady`, the same in both company databases.
 int currentYear();
 std::string invoiceThisYear();   // typ 6, a PDF
 std::string invoiceLastYear();   // typ 6, a PDF
-std::string invoiceNullPdf();    // typ 6, obsah NULL
+std::string invoiceNullPdf();   // typ 6, obsah NULL
 std::string invoiceEmptyPdf();   // typ 6, obsah of no bytes
-std::string invoiceMediumBlob(); // typ 6, the first kMediumBlobSize bytes of the big blob
-std::string invoiceBigBlob();    // typ 6, kBigBlobSize bytes; only with the big blob loaded
+std::string invoiceMediumBlob();   // typ 6, the first kMediumBlobSize bytes of the big blob
+std::string invoiceBigBlob();   // typ 6, kBigBlobSize bytes; only with the big blob loaded
 // Order rows share numbers, the lower type stored first; each has its own PDF.
-inline constexpr const char *kOrderTwoTypes = "1100000123"; // typ 1 and typ 3
-inline constexpr const char *kOrderType2 = "1200000456";    // typ 1 and typ 2
-inline constexpr const char *kOrderMismatch = "1100000777"; // its `objednavka` is 1100000778
-inline constexpr const char *kOrderOtherType = "1200000888"; // typ 5 only
-inline constexpr const char *kOrderInvoiceType = "1200000999"; // typ 6 only
+inline constexpr const char *kOrderTwoTypes = "1100000123";   // typ 1 and typ 3
+inline constexpr const char *kOrderType2 = "1200000456";   // typ 1 and typ 2
+inline constexpr const char *kOrderMismatch = "1100000777";   // its `objednavka` is 1100000778
+inline constexpr const char *kOrderOtherType = "1200000888";   // typ 5 only
+inline constexpr const char *kOrderInvoiceType = "1200000999";   // typ 6 only
 
 // `smlouvy_doklady`.
 inline constexpr const char *kContract = "87654321";
@@ -82,4 +82,4 @@ inline constexpr Partner kPartners[] = {
     {"00023221", "Hospoda \"U Lva\"; Kovář's \\ syn", "Náměstí 1", "28002", "Kolín"},
 };
 
-} // namespace seed
+}   // namespace seed

@@ -24,7 +24,7 @@ qint64 lengthOf(qint64 step)
     return (k < 32 ? k : 64 - k) * 250;
 }
 
-} // namespace
+}   // namespace
 
 QString section(int writer, qint64 step)
 {
@@ -67,4 +67,4 @@ void apply(IniDocument &doc, int writer, qint64 step)
         doc.setValue(section(writer, step), QStringLiteral("Data"), payload(writer, step));
 }
 
-} // namespace KillScript
+}   // namespace KillScript

@@ -22,4 +22,4 @@ bool isWholePayload(const QString &value, int writer, bool oddStep);
 void apply(IniFile &file, int writer, qint64 step);
 void apply(IniDocument &doc, int writer, qint64 step);
 
-} // namespace KillScript
+}   // namespace KillScript

@@ -37,7 +37,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         const QByteArray file = QFile::encodeName(path);
         const std::string number = std::to_string(id);
-        char *argv[] = {const_cast<char *>(KILL_WRITER), const_cast<char *>(file.constData()), const_cast<char *>(number.c_str()), nullptr};
+        char *argv[] = {const_cast<char *>(KILL_WRITER), const_cast<char *>(file.constData()),
+                        const_cast<char *>(number.c_str()), nullptr};
         if (::posix_spawn(&pid_, KILL_WRITER, &actions, nullptr, argv, environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -94,12 +95,14 @@ private:
 void waitFor(std::vector<Writer *> writers, Clock::time_point deadline, bool untilFirstStep)
 {
     while (Clock::now() < deadline) {
-        if (untilFirstStep && std::all_of(writers.begin(), writers.end(), [](Writer *w) { return w->lastCompleteStep() >= 0; }))
+        if (untilFirstStep &&
+            std::all_of(writers.begin(), writers.end(), [](Writer *w) { return w->lastCompleteStep() >= 0; }))
             return;
         std::vector<pollfd> fds;
         for (Writer *w : writers)
             fds.push_back({w->fd(), POLLIN, 0});
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         ::poll(fds.data(), fds.size(), int(std::max<qint64>(left, 0)));
         for (Writer *w : writers)
             w->drain();
@@ -113,7 +116,8 @@ QByteArray readAll(const QString &path)
 }
 
 // windows-1250 bytes ("Šťastný"), so the file is no UTF-8 and must stay windows-1250.
-const QByteArray kInitial = "[LogOn]\r\nUser=\x8A\x9D" "astn\xFD\r\n[TForm4]\r\nEdit1_Text=12345678\r\n";
+const QByteArray kInitial = "[LogOn]\r\nUser=\x8A\x9D"
+                            "astn\xFD\r\n[TForm4]\r\nEdit1_Text=12345678\r\n";
 
 std::mt19937 seededRandom()
 {
@@ -122,7 +126,7 @@ std::mt19937 seededRandom()
     return std::mt19937(seed);
 }
 
-} // namespace
+}   // namespace
 
 TEST(SettingsKill, AKilledWriterLeavesAWholeFile)
 {
@@ -163,15 +167,15 @@ TEST(SettingsKill, AKilledWriterLeavesAWholeFile)
         KillScript::apply(doc, 1, last + 1);
         const QByteArray next = IniText::encode(decoded.encoding, doc.toText());
         ASSERT_TRUE(after == reported || after == next)
-            << "after step " << last << " the file holds " << after.size() << " bytes, expected " << reported.size() << " or "
-            << next.size();
+            << "after step " << last << " the file holds " << after.size() << " bytes, expected "
+            << reported.size() << " or " << next.size();
 
         const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         if (entries.size() > 1)
             ++roundsWithLeftovers;
     }
-    std::printf("%lld complete writes in 50 rounds; temporary files left by %d kills\n", static_cast<long long>(totalSteps),
-                roundsWithLeftovers);
+    std::printf("%lld complete writes in 50 rounds; temporary files left by %d kills\n",
+                static_cast<long long>(totalSteps), roundsWithLeftovers);
 
     // Whatever a kill left behind, the next write works and finds the file as the writer left it.
     IniFile ini(path);
@@ -208,7 +212,8 @@ TEST(SettingsKill, TwoWritersInOneFolderNeverTearTheFile)
             const QString &line = lines[i];
             if (line.startsWith(QLatin1Char('['))) {
                 current = line.mid(1, line.size() - 2);
-                ASSERT_TRUE(line.endsWith(QLatin1Char(']')) && current.size() == 3 && current.startsWith(QLatin1Char('W')))
+                ASSERT_TRUE(line.endsWith(QLatin1Char(']')) && current.size() == 3 &&
+                            current.startsWith(QLatin1Char('W')))
                     << line.left(80).toStdString();
                 continue;
             }

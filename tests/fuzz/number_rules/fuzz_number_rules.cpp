@@ -56,9 +56,7 @@ QString textOf(const std::uint8_t *data, size_t size)
         return QString();
     QString text;
     switch (data[0] % 3) {
-    case 0:
-        text = QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-        break;
+    case 0: text = QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)); break;
     case 1: {
         static const char16_t alphabet[] = u" +-$xX0123456789abcdefABCDEFg\t\u00A0\uFF11";
         constexpr size_t n = sizeof alphabet / sizeof alphabet[0] - 1;
@@ -74,7 +72,7 @@ QString textOf(const std::uint8_t *data, size_t size)
     return text;
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {

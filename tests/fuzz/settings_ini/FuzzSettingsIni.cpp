@@ -17,18 +17,20 @@
 
 namespace {
 
-#define CHECK(cond)                                                                  \
-    do {                                                                             \
-        if (!(cond)) {                                                               \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-            std::abort();                                                            \
-        }                                                                            \
+#define CHECK(cond)                                                                                          \
+    do {                                                                                                     \
+        if (!(cond)) {                                                                                       \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                    \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (false)
 
 const QString &settingsPath()
 {
     // On tmpfs where there is one: every input costs a few dozen file replacements.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz-settings-XXXXXX") : QString());
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/fuzz-settings-XXXXXX")
+                                 : QString());
     static const QString path = dir.filePath(QStringLiteral("mirvaklon.INI"));
     return path;
 }
@@ -48,7 +50,8 @@ QByteArray fileBytes()
 
 // Names to look up: the fixed ones of the program and a few the input's own lines offer.
 struct Names {
-    QStringList sections{QStringLiteral("TForm4"), QStringLiteral("logon"), QStringLiteral("TForm4.RadioGroup3_Items")};
+    QStringList sections{QStringLiteral("TForm4"), QStringLiteral("logon"),
+                         QStringLiteral("TForm4.RadioGroup3_Items")};
     QStringList keys{QStringLiteral("Edit1_Text"), QStringLiteral("COUNT"), QString()};
 };
 
@@ -81,23 +84,31 @@ QString valueFrom(const uint8_t *data, size_t size)
 struct Form {
     bool check1 = false, check2 = true;
     int group = 1;
-    QStringList items{QStringLiteral("CTRL+ALT+O"), QStringLiteral("CTRL+C (schránka)"), QStringLiteral("vlastní")};
+    QStringList items{QStringLiteral("CTRL+ALT+O"), QStringLiteral("CTRL+C (schránka)"),
+                      QStringLiteral("vlastní")};
     QString edit;
 
     bool operator==(const Form &o) const
     {
-        return check1 == o.check1 && check2 == o.check2 && group == o.group && items == o.items && edit == o.edit;
+        return check1 == o.check1 && check2 == o.check2 && group == o.group && items == o.items &&
+               edit == o.edit;
     }
 };
 
 DialogStorage storageFor(Form &f)
 {
     std::vector<StoredProp> props{
-        StoredProp::boolean(QStringLiteral("CheckBox1_Checked"), [&f] { return f.check1; }, [&f](bool v) { f.check1 = v; }),
-        StoredProp::boolean(QStringLiteral("CheckBox2_Checked"), [&f] { return f.check2; }, [&f](bool v) { f.check2 = v; }),
-        StoredProp::integer(QStringLiteral("RadioGroup3_ItemIndex"), [&f] { return f.group; }, [&f](int v) { f.group = v; }),
-        StoredProp::list(QStringLiteral("RadioGroup3_Items"), [&f] { return f.items; }, [&f](const QStringList &v) { f.items = v; }),
-        StoredProp::text(QStringLiteral("Edit1_Text"), [&f] { return f.edit; }, [&f](const QString &v) { f.edit = v; }),
+        StoredProp::boolean(
+            QStringLiteral("CheckBox1_Checked"), [&f] { return f.check1; }, [&f](bool v) { f.check1 = v; }),
+        StoredProp::boolean(
+            QStringLiteral("CheckBox2_Checked"), [&f] { return f.check2; }, [&f](bool v) { f.check2 = v; }),
+        StoredProp::integer(
+            QStringLiteral("RadioGroup3_ItemIndex"), [&f] { return f.group; }, [&f](int v) { f.group = v; }),
+        StoredProp::list(
+            QStringLiteral("RadioGroup3_Items"), [&f] { return f.items; },
+            [&f](const QStringList &v) { f.items = v; }),
+        StoredProp::text(
+            QStringLiteral("Edit1_Text"), [&f] { return f.edit; }, [&f](const QString &v) { f.edit = v; }),
     };
     return DialogStorage([] { return settingsPath(); }, QStringLiteral("TForm4"), std::move(props));
 }
@@ -107,7 +118,7 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -148,12 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ini.write(QStringLiteral("TForm4"), QStringLiteral("Edit1_Text"), value);
     QString expected = value;
     expected.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    CHECK(ini.read(QStringLiteral("tform4"), QStringLiteral("EDIT1_TEXT")) == IniDocument::cleanValue(expected));
+    CHECK(ini.read(QStringLiteral("tform4"), QStringLiteral("EDIT1_TEXT")) ==
+          IniDocument::cleanValue(expected));
     const IniText::Decoded written = IniText::decode(fileBytes());
     if (written.encoding == decoded.encoding) {
         const IniDocument after = IniDocument::parse(written.text);
         for (const Seen &s : seen)
-            if (!(sameName(s.section, QStringLiteral("TForm4")) && sameName(s.key, QStringLiteral("Edit1_Text"))))
+            if (!(sameName(s.section, QStringLiteral("TForm4")) &&
+                  sameName(s.key, QStringLiteral("Edit1_Text"))))
                 CHECK(after.value(s.section, s.key) == s.value);
     }
 

@@ -26,8 +26,9 @@
 namespace {
 
 // Card and input-box switches on, clipboard monitoring: no database is needed.
-const QByteArray kSettings = "[TForm4]\r\nEdit1_Text=27082440\r\nCheckBox2_Checked=True\r\nCheckBox4_Checked=True\r\n"
-                             "RadioGroup3_ItemIndex=1\r\n";
+const QByteArray kSettings =
+    "[TForm4]\r\nEdit1_Text=27082440\r\nCheckBox2_Checked=True\r\nCheckBox4_Checked=True\r\n"
+    "RadioGroup3_ItemIndex=1\r\n";
 
 class AlertWiring : public ::testing::Test {
 protected:
@@ -42,8 +43,8 @@ protected:
         f.close();
         ErrorBox::setPresenter([this](const QString &m) { errors << m; });
         probe = std::make_unique<XProbe>();
-        form = std::make_unique<TrayApplication>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
-                                        [ini] { return ini; });
+        form = std::make_unique<TrayApplication>(
+            createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
         box = std::make_unique<NumberInputBox>();
         form->setInputBox(box.get());
         QCoreApplication::processEvents();
@@ -58,7 +59,10 @@ protected:
 
     DesktopAlert &alert() { return *form->alert(); }
     QString entry() const { return child<QAction>(form, "Posledn1")->text(); }
-    bool boxHasKeyboard() const { return box->isVisible() && probe->inputFocus() == xcb_window_t(box->winId()); }
+    bool boxHasKeyboard() const
+    {
+        return box->isVisible() && probe->inputFocus() == xcb_window_t(box->winId());
+    }
 
     // A miss of the invoice lookup, as the lookup reports it.
     void miss(const QString &number)
@@ -70,7 +74,8 @@ protected:
 
     static void copy(const QByteArray &text)
     {
-        runProgram("xclip", {"-selection", "clipboard", "-i"}, {.timeoutMs = 5000, .input = text, .handleEvents = true});
+        runProgram("xclip", {"-selection", "clipboard", "-i"},
+                   {.timeoutMs = 5000, .input = text, .handleEvents = true});
     }
     static void type(const QString &text)
     {
@@ -94,7 +99,7 @@ TEST_F(AlertWiring, AClickOnTheMessageOpensTheBoxWithTheMissedNumberAndItsAnswer
 {
     struct Case {
         const char *what;
-        QString typed;        // replaces the selected text; empty: storno
+        QString typed;   // replaces the selected text; empty: storno
         QString entryAfter;   // the tray entry
         QStringList errorsAfter;
     };
@@ -168,7 +173,8 @@ TEST_F(AlertWiring, AnUnrecognisedCopiedTextOpensTheBoxPrefilledAndACopyMeanwhil
     // storno: nothing more; the last number is not forgotten.
     ModalHook second(box.get(), [&] {
         EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
-        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "") << "a copied text is trimmed before it is resolved";
+        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "")
+            << "a copied text is trimmed before it is resolved";
         click(child<QPushButton>(box, "Button1"));
     });
     copy("  ");
@@ -203,4 +209,4 @@ TEST_F(AlertWiring, TheAlertWorksWhileTheBoxIsOpen)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
-} // namespace
+}   // namespace

@@ -64,7 +64,8 @@ protected:
     }
 
     // Samples the window on the server until the condition holds or ms have passed.
-    std::vector<Sample> watch(int ms, const std::function<bool()> &until = [] { return false; })
+    std::vector<Sample> watch(
+        int ms, const std::function<bool()> &until = [] { return false; })
     {
         std::vector<Sample> samples;
         waitFor(
@@ -104,8 +105,7 @@ TEST_F(Alert, ShowsInTheWorkAreasCornerOnTopWithoutTakingTheFocus)
     // The window manager's work area, not the toolkit's idea of it (the tray panel takes a strip).
     const QRect area = probe->workArea();
     ASSERT_TRUE(area.isValid());
-    EXPECT_EQ(probe->geometry(window()),
-              QRect(area.right() + 1 - 329, area.bottom() + 1 - 100, 329, 100));
+    EXPECT_EQ(probe->geometry(window()), QRect(area.right() + 1 - 329, area.bottom() + 1 - 100, 329, 100));
     EXPECT_EQ(probe->geometry(probe->frameOf(window())).size(), QSize(329, 100)) << "no frame around it";
 
     EXPECT_EQ(probe->activeWindow(), other.window());
@@ -116,8 +116,10 @@ TEST_F(Alert, ShowsInTheWorkAreasCornerOnTopWithoutTakingTheFocus)
     EXPECT_TRUE(state.contains("_NET_WM_STATE_ABOVE")) << state.join(' ').toStdString();
     EXPECT_TRUE(state.contains("_NET_WM_STATE_SKIP_TASKBAR")) << state.join(' ').toStdString();
     // For a person to look at.
-    runProgram("import", {"-window", "root", "-crop", QStringLiteral("329x100+%1+%2").arg(area.right() + 1 - 329).arg(area.bottom() + 1 - 100),
-                          QStringLiteral(MV_BINARY_DIR "/alert.png")},
+    runProgram("import",
+               {"-window", "root", "-crop",
+                QStringLiteral("329x100+%1+%2").arg(area.right() + 1 - 329).arg(area.bottom() + 1 - 100),
+                QStringLiteral(MV_BINARY_DIR "/alert.png")},
                kOnTheDesktop);
     // No owner window.
     EXPECT_TRUE(probe->values(window(), "WM_TRANSIENT_FOR").empty() ||
@@ -266,7 +268,8 @@ TEST_F(Alert, ANewShowingReplacesTheVisibleOneAtTheSamePlace)
     EXPECT_EQ(probe->geometry(window()), first);
     EXPECT_EQ(probe->viewableNamed(QStringLiteral("TarVel náhledy")).size(), 1u) << "two alerts on screen";
     EXPECT_TRUE(probe->atomNames(window(), "_NET_WM_STATE").contains("_NET_WM_STATE_SKIP_TASKBAR"));
-    EXPECT_EQ(alert->messageLabel()->text().split('\n').join(' '), "Náhled objednávky 1100000777 nebyl nalezen!");
+    EXPECT_EQ(alert->messageLabel()->text().split('\n').join(' '),
+              "Náhled objednávky 1100000777 nebyl nalezen!");
     // Its life began anew: the first showing would have faded by now.
     settle(2800);
     EXPECT_TRUE(probe->viewable(window()));
@@ -286,8 +289,16 @@ TEST_F(Alert, OnlyAClickOnTheMessageFiresTheEventAndTheCloseButtonClosesAtOnce)
     const std::vector<Click> clicks{
         {"header", [&] { clickOn(alert->headerLabel()); }, 0},
         {"picture", [&] { clickOn(alert->pictureLabel()); }, 0},
-        {"frame below the picture", [&] { clickOn(alert.get(), {20, 95}); }, 0},
-        {"message", [&] { clickOn(alert->messageLabel(), {10, 8}); }, 1},
+        {"frame below the picture",
+         [&] {
+             clickOn(alert.get(), {20, 95});
+         },
+         0},
+        {"message",
+         [&] {
+             clickOn(alert->messageLabel(), {10, 8});
+         },
+         1},
         {"message again", [&] { clickOn(alert->messageLabel()); }, 2},
     };
     for (const Click &c : clicks) {
@@ -307,4 +318,4 @@ TEST_F(Alert, OnlyAClickOnTheMessageFiresTheEventAndTheCloseButtonClosesAtOnce)
     EXPECT_EQ(messageClicks, 2);
 }
 
-} // namespace
+}   // namespace

@@ -70,7 +70,10 @@ protected:
         ASSERT_TRUE(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}));
         settle(150);
     }
-    static QString focusName() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none"; }
+    static QString focusName()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none";
+    }
     void nameControls()
     {
         child<QLineEdit>(box, "Edit1")->setObjectName("Edit1");
@@ -121,7 +124,8 @@ TEST_F(InputBox, FormAsBuilt)
         else
             EXPECT_EQ(c.widget->geometry(), c.place);
     }
-    EXPECT_LT(child<QLabel>(box, "Label1")->geometry().right(), child<QLineEdit>(box, "Edit1")->x()) << "the prompt runs into the field";
+    EXPECT_LT(child<QLabel>(box, "Label1")->geometry().right(), child<QLineEdit>(box, "Edit1")->x())
+        << "the prompt runs into the field";
 
     // The tab order with real Tab presses, round and back.
     nameControls();
@@ -148,13 +152,32 @@ TEST_F(InputBox, KeysAndButtonsGiveTheirResultsAndTheTextAsTyped)
         int result;
     };
     const std::vector<Case> cases{
-        {"OK clicked", [](NumberInputBox &b) { click(child<QPushButton>(&b, "Button2")); }, NumberInputBox::kOk},
-        {"storno clicked", [](NumberInputBox &b) { click(child<QPushButton>(&b, "Button1")); }, NumberInputBox::kCancel},
-        {"caption's close button (window manager's close)", [](NumberInputBox &) { keys({"alt+F4"}); }, NumberInputBox::kCancel},
-        {"Enter on the focused OK", [](NumberInputBox &) { keys({"Tab", "Tab", "Return"}); }, NumberInputBox::kOk},
-        {"Enter on the focused storno", [](NumberInputBox &) { keys({"Tab", "Return"}); }, NumberInputBox::kCancel},
-        {"space on the focused OK", [](NumberInputBox &) { keys({"Tab", "Tab", "space"}); }, NumberInputBox::kOk},
-        {"keypad Enter on the focused storno", [](NumberInputBox &) { keys({"Tab", "KP_Enter"}); }, NumberInputBox::kCancel},
+        {"OK clicked", [](NumberInputBox &b) { click(child<QPushButton>(&b, "Button2")); },
+         NumberInputBox::kOk},
+        {"storno clicked", [](NumberInputBox &b) { click(child<QPushButton>(&b, "Button1")); },
+         NumberInputBox::kCancel},
+        {"caption's close button (window manager's close)", [](NumberInputBox &) { keys({"alt+F4"}); },
+         NumberInputBox::kCancel},
+        {"Enter on the focused OK",
+         [](NumberInputBox &) {
+             keys({"Tab", "Tab", "Return"});
+         },
+         NumberInputBox::kOk},
+        {"Enter on the focused storno",
+         [](NumberInputBox &) {
+             keys({"Tab", "Return"});
+         },
+         NumberInputBox::kCancel},
+        {"space on the focused OK",
+         [](NumberInputBox &) {
+             keys({"Tab", "Tab", "space"});
+         },
+         NumberInputBox::kOk},
+        {"keypad Enter on the focused storno",
+         [](NumberInputBox &) {
+             keys({"Tab", "KP_Enter"});
+         },
+         NumberInputBox::kCancel},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -200,7 +223,8 @@ TEST_F(InputBox, FocusStartsInTheSelectedFieldAndReturnsToTheLastControl)
     });
     open("1100000123", [&] {
         EXPECT_EQ(focusName(), "Edit1");
-        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->selectedText(), "1100000123") << "a field entered anew has its text selected";
+        EXPECT_EQ(child<QLineEdit>(box, "Edit1")->selectedText(), "1100000123")
+            << "a field entered anew has its text selected";
         type("5");
         EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "5");
         click(child<QPushButton>(box, "Button1"));
@@ -226,12 +250,15 @@ TEST_F(InputBox, ComesAboveAStayOnTopWindowTakesTheKeyboardAndIsCentred)
             EXPECT_TRUE(waitFor([&] { return probe->activeWindow() == window(); }, 2000))
                 << probe->activeWindow() << " active, the box is " << window();
             const auto stack = probe->stacking();
-            const auto at = [&](xcb_window_t w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
+            const auto at = [&](xcb_window_t w) {
+                return std::find(stack.begin(), stack.end(), w) - stack.begin();
+            };
             EXPECT_GT(at(window()), at(xcb_window_t(topMost.winId())));
             EXPECT_GT(at(window()), at(other.window()));
             // The stay-on-top window left the top-most band and is still shown.
             EXPECT_FALSE(topMost.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-            EXPECT_FALSE(probe->atomNames(xcb_window_t(topMost.winId()), "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+            EXPECT_FALSE(probe->atomNames(xcb_window_t(topMost.winId()), "_NET_WM_STATE")
+                             .contains("_NET_WM_STATE_ABOVE"));
             EXPECT_TRUE(probe->viewable(xcb_window_t(topMost.winId())));
 
             // Its frame is centred in the work area.
@@ -241,14 +268,18 @@ TEST_F(InputBox, ComesAboveAStayOnTopWindowTakesTheKeyboardAndIsCentred)
             EXPECT_LE(std::abs(frame.center().y() - area.center().y()), 1) << frame.y() << " " << area.y();
 
             if (opening == 1)   // for a person to look at
-                runProgram("import", {"-window", QString::number(probe->frameOf(window())), MV_BINARY_DIR "/input-box.png"},
-                           kOnTheDesktop);
+                runProgram(
+                    "import",
+                    {"-window", QString::number(probe->frameOf(window())), MV_BINARY_DIR "/input-box.png"},
+                    kOnTheDesktop);
             // The keyboard really reaches it.
             type("77");
             EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "77");
             // Moved away by the user, it comes back to the centre at the next opening.
             ASSERT_TRUE(xdotool({"windowmove", QString::number(window()), "20", "700"}));
-            EXPECT_TRUE(waitFor([&] { return probe->geometry(probe->frameOf(window())).topLeft() != frame.topLeft(); }, 2000));
+            EXPECT_TRUE(waitFor(
+                [&] { return probe->geometry(probe->frameOf(window())).topLeft() != frame.topLeft(); },
+                2000));
             keys({"alt+F4"});
         });
         // The user goes back to the other program meanwhile.
@@ -264,8 +295,9 @@ TEST_F(InputBox, ARequestWhileOpenRaisesItAndKeepsItsText)
     std::unique_ptr<QWidget> newcomer;
     const std::optional<QString> answer = open("2024000999", [&] {
         // Another activation during the modal box puts a new top-most window over it.
-        newcomer = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                                                          Qt::WindowDoesNotAcceptFocus);
+        newcomer =
+            std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint |
+                                                   Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
         newcomer->setAttribute(Qt::WA_ShowWithoutActivating);
         newcomer->setGeometry(box->frameGeometry().adjusted(-20, -20, 20, 20));
         newcomer->show();
@@ -289,4 +321,4 @@ TEST_F(InputBox, ARequestWhileOpenRaisesItAndKeepsItsText)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
-} // namespace
+}   // namespace

@@ -11,10 +11,11 @@ ForeignWindow::ForeignWindow(const QString &title, int x, int y) : process_(std:
                     {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
                      QStringLiteral("+%1+%2").arg(x).arg(y), QStringLiteral("jiný program")});
     process_->waitForStarted();
-    const QString found = programOutput(QStringLiteral("xdotool"),
-                                        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                         QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
-                                        kOnTheDesktop);
+    const QString found =
+        programOutput(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')},
+                      kOnTheDesktop);
     window_ = found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0).toUInt();
     activate();
 }
@@ -27,5 +28,6 @@ ForeignWindow::~ForeignWindow()
 
 bool ForeignWindow::activate()
 {
-    return window_ != 0 && xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window_)});
+    return window_ != 0 &&
+           xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window_)});
 }

@@ -23,7 +23,8 @@ XProbe::~XProbe()
 
 xcb_atom_t XProbe::atom(const char *name) const
 {
-    auto r = xcbReply(xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(strlen(name)), name), nullptr));
+    auto r = xcbReply(
+        xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(strlen(name)), name), nullptr));
     return r ? r->atom : XCB_NONE;
 }
 
@@ -43,7 +44,8 @@ QStringList XProbe::atomNames(xcb_window_t window, const char *property) const
     for (std::uint32_t a : values(window, property)) {
         auto r = xcbReply(xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr));
         if (r)
-            names << QString::fromLatin1(xcb_get_atom_name_name(r.get()), xcb_get_atom_name_name_length(r.get()));
+            names << QString::fromLatin1(xcb_get_atom_name_name(r.get()),
+                                         xcb_get_atom_name_name_length(r.get()));
     }
     return names;
 }
@@ -77,7 +79,8 @@ QRect XProbe::workArea() const
 QRect XProbe::geometry(xcb_window_t window) const
 {
     auto g = xcbReply(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
-    auto t = xcbReply(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
+    auto t = xcbReply(
+        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
     if (!g || !t)
         return {};
     return QRect(t->dst_x, t->dst_y, g->width, g->height);
@@ -148,6 +151,7 @@ std::vector<xcb_window_t> XProbe::viewableNamed(const QString &wanted) const
 
 bool XProbe::compositorRunning() const
 {
-    auto r = xcbReply(xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr));
+    auto r = xcbReply(
+        xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr));
     return r && r->owner != XCB_NONE;
 }

@@ -34,7 +34,8 @@ void run(const QString &program, const QStringList &args, const QByteArray &inpu
 // xclip stays in the background owning the selection until someone else takes it.
 void copyText(const QByteArray &text)
 {
-    run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, text);
+    run(QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, text);
 }
 
 class MainForm : public ::testing::Test {
@@ -68,8 +69,9 @@ protected:
     void start()
     {
         const QString path = ini;
-        form = std::make_unique<TrayApplication>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
-                                        [path] { return path; });
+        form = std::make_unique<TrayApplication>(createClipboardMonitor(),
+                                                 std::make_unique<HotKey>(createHotKeyBackend()),
+                                                 [path] { return path; });
         QCoreApplication::processEvents();
     }
     QString lastEntry() const { return child<QAction>(form, "Posledn1")->text(); }
@@ -91,9 +93,10 @@ TEST_F(MainForm, TrayIconAndMenuAsBuilt)
     QStringList captions;
     for (QAction *a : child<QMenu>(form, "suiPopupMenu1")->actions())
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("TarVel náhledy"), QStringLiteral("-"), QStringLiteral("vyhledat firmu"),
-                                     QStringLiteral("nastavení aplikace"), QStringLiteral("stručný popis"),
-                                     QStringLiteral("poslední: "), QStringLiteral("-"), QStringLiteral("ukončit aplikaci")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("TarVel náhledy"), QStringLiteral("-"),
+                                     QStringLiteral("vyhledat firmu"), QStringLiteral("nastavení aplikace"),
+                                     QStringLiteral("stručný popis"), QStringLiteral("poslední: "),
+                                     QStringLiteral("-"), QStringLiteral("ukončit aplikaci")}));
     EXPECT_FALSE(child<QAction>(form, "Posledn1")->isEnabled());
     EXPECT_FALSE(form->isVisible());
 }
@@ -110,15 +113,17 @@ TEST_F(MainForm, ClipboardTextReachesTheResolverTrimmedAndOldTextIsNeverResolved
     EXPECT_FALSE(form->clipboardMonitor()->hasText());
 
     copyText(" 12345679\n");
-    ASSERT_TRUE(waitFor([&] { return child<QAction>(form, "Posledn1")->isEnabled(); })) << lastEntry().toStdString();
+    ASSERT_TRUE(waitFor([&] { return child<QAction>(form, "Posledn1")->isEnabled(); }))
+        << lastEntry().toStdString();
     EXPECT_EQ(lastEntry(), QStringLiteral("poslední: 12345679"));
     EXPECT_EQ(form->previewRequest(), QStringLiteral("12345679"));
 
     // A picture alone calls nothing.
     const QString png = dir.filePath(QStringLiteral("p.png"));
     QImage(4, 4, QImage::Format_ARGB32).save(png);
-    run(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                  QStringLiteral("image/png"), QStringLiteral("-i"), png});
+    run(QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+         QStringLiteral("image/png"), QStringLiteral("-i"), png});
     waitFor([] { return false; }, 300);
     EXPECT_EQ(lastEntry(), QStringLiteral("poslední: 12345679"));
 
@@ -139,12 +144,18 @@ TEST_F(MainForm, HotKeyModeReachesTheHandlerWhileAnotherProgramHasTheFocus)
     EXPECT_EQ(form->hotKey()->code(), 49231);
 
     QProcess other;
-    other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("jiny-program"), QStringLiteral("jiný program")});
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-name"), QStringLiteral("jiny-program"), QStringLiteral("jiný program")});
     ASSERT_TRUE(other.waitForStarted());
-    ASSERT_TRUE(waitFor([] { return runProgram(QStringLiteral("xdotool"),
-                                               {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("jiny-program"),
-                                                QStringLiteral("windowactivate"), QStringLiteral("--sync")})
-                                        .exitCode == 0; }, 5000));
+    ASSERT_TRUE(waitFor(
+        [] {
+            return runProgram(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--classname"),
+                               QStringLiteral("jiny-program"), QStringLiteral("windowactivate"),
+                               QStringLiteral("--sync")})
+                       .exitCode == 0;
+        },
+        5000));
 
     // Clipboard changes no longer reach the resolver in this mode.
     copyText("12345679");
@@ -153,7 +164,8 @@ TEST_F(MainForm, HotKeyModeReachesTheHandlerWhileAnotherProgramHasTheFocus)
 
     // The handler passes what it captured (nothing yet) to the resolver: the forget update shows it.
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+o")});
-    EXPECT_TRUE(waitFor([&] { return lastEntry() == QStringLiteral("poslední:"); })) << lastEntry().toStdString();
+    EXPECT_TRUE(waitFor([&] { return lastEntry() == QStringLiteral("poslední:"); }))
+        << lastEntry().toStdString();
     other.kill();
     other.waitForFinished();
 }
@@ -208,7 +220,8 @@ TEST_F(MainForm, DialogsAreBuiltOnFirstUseAndKept)
     });
     form->setPartnerSearch([&] {
         ++searchesMade;
-        return std::make_unique<PartnerSearchDialog>(form->settings(), form->connection(), form->partnerPick());
+        return std::make_unique<PartnerSearchDialog>(form->settings(), form->connection(),
+                                                     form->partnerPick());
     });
     form->startUp();
     EXPECT_EQ(settingsMade, 0);
@@ -274,4 +287,4 @@ TEST_F(MainForm, ExitWritesTheHotKeyCodeOrReportsARefusedWrite)
     EXPECT_TRUE(child<QSystemTrayIcon>(form, "JvTrayIcon1")->isVisible());
 }
 
-} // namespace
+}   // namespace

@@ -17,12 +17,13 @@ CaptureTarget::CaptureTarget(Toolkit toolkit, const QString &widget, const QStri
     env.remove(QStringLiteral("QT_NO_GLIB"));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QStringList args{QStringLiteral("--widget"), widget, QStringLiteral("--title"), title_,
-                           QStringLiteral("--text"), markedText};
+    const QStringList args{QStringLiteral("--widget"), widget,    QStringLiteral("--title"), title_,
+                           QStringLiteral("--text"),   markedText};
     if (toolkit == Toolkit::Qt)
         process_.start(QStringLiteral(MV_CAPTURE_QT_TARGET), args);
     else
-        process_.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(MV_CAPTURE_GTK_TARGET)} + args);
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       QStringList{QStringLiteral(MV_CAPTURE_GTK_TARGET)} + args);
     if (!process_.waitForStarted()) {
         error_ = QStringLiteral("did not start");
         return;
@@ -53,19 +54,24 @@ CaptureTarget::~CaptureTarget()
 bool CaptureTarget::activate()
 {
     // Found once mapped; a window manager that is still settling may refuse the first request.
-    return waitFor([this] {
-        return runProgram(QStringLiteral("xdotool"),
-                          {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                           QLatin1Char('^') + title_ + QLatin1Char('$'), QStringLiteral("windowactivate"), QStringLiteral("--sync")},
-                          {.timeoutMs = 15000, .handleEvents = true})
-                   .exitCode == 0;
-    }, 15000);
+    return waitFor(
+        [this] {
+            return runProgram(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--sync"),
+                               QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                               QLatin1Char('^') + title_ + QLatin1Char('$'), QStringLiteral("windowactivate"),
+                               QStringLiteral("--sync")},
+                              {.timeoutMs = 15000, .handleEvents = true})
+                       .exitCode == 0;
+        },
+        15000);
 }
 
 bool CaptureTarget::isActive() const
 {
-    const ProgramResult active = runProgram(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")},
-                                            {.timeoutMs = 5000});
+    const ProgramResult active =
+        runProgram(QStringLiteral("xdotool"),
+                   {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}, {.timeoutMs = 5000});
     return active.exitCode != -1 && QString::fromUtf8(active.output).trimmed() == title_;
 }
 

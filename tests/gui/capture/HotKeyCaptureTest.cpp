@@ -46,8 +46,8 @@ protected:
     void startForm()
     {
         const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
-        form = std::make_unique<TrayApplication>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
-                                        [ini] { return ini; });
+        form = std::make_unique<TrayApplication>(
+            createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()), [ini] { return ini; });
         QCoreApplication::processEvents();
         ASSERT_TRUE(form->hotKey()->active());
         ASSERT_TRUE(form->hotKey()->granted());
@@ -61,7 +61,10 @@ protected:
     }
     void pressHotKey()
     {
-        ASSERT_EQ(runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+o")}, kWithEvents).exitCode, 0);
+        ASSERT_EQ(runProgram(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+o")},
+                             kWithEvents)
+                      .exitCode,
+                  0);
     }
     // Presses the hot key and waits for the resolver to show number.
     bool captures(const QString &number)
@@ -84,7 +87,8 @@ struct Case {
 
 std::string name(const Case &c)
 {
-    return std::string(c.toolkit == Toolkit::Qt ? "Qt " : "GTK ") + c.widget + " \"" + c.marked.toStdString() + "\"";
+    return std::string(c.toolkit == Toolkit::Qt ? "Qt " : "GTK ") + c.widget + " \"" +
+           c.marked.toStdString() + "\"";
 }
 
 TEST_F(HotKeyCapture, DigitsOfTheFocusedFieldInFrontReachTheResolver)
@@ -155,4 +159,4 @@ TEST_F(HotKeyCapture, AStoppedProgramGivesNothingAndTheProgramGoesOn)
     EXPECT_TRUE(captures(u"50505050"_qs)) << lastEntry().toStdString();
 }
 
-} // namespace
+}   // namespace

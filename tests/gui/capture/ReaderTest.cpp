@@ -31,7 +31,8 @@ QString fromU16(const std::u16string &s)
 
 std::string show(const FocusedText &f)
 {
-    return "\"" + fromU16(f.text).toStdString() + "\" " + std::to_string(f.selStart) + ".." + std::to_string(f.selEnd);
+    return "\"" + fromU16(f.text).toStdString() + "\" " + std::to_string(f.selStart) + ".." +
+           std::to_string(f.selEnd);
 }
 
 class Reader : public ::testing::Test {
@@ -66,10 +67,9 @@ TEST_F(Reader, TextAndRangeInUtf16UnitsFromEveryToolkit)
 {
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
     const std::vector<QString> texts = {
-        u"Faktura 2018|000123 zaplacena"_qs,
-        u"IČ: 12345679[, DIČ: CZ2708]2440"_qs,
-        emoji + emoji + u" Čeština ž |12345679 x"_qs,     // caret right before the number
-        emoji + emoji + u" Č 12345679| x"_qs,             // caret right after it
+        u"Faktura 2018|000123 zaplacena"_qs,          u"IČ: 12345679[, DIČ: CZ2708]2440"_qs,
+        emoji + emoji + u" Čeština ž |12345679 x"_qs,   // caret right before the number
+        emoji + emoji + u" Č 12345679| x"_qs,   // caret right after it
         emoji + u" [Č 1"_qs + emoji + u"23]45"_qs,
     };
     for (const Field &field : kTextFields) {
@@ -89,7 +89,8 @@ TEST_F(Reader, MultiLineFieldsCountLineBreaks)
 {
     const std::vector<Field> fields = {{Toolkit::Qt, "plain"}, {Toolkit::Gtk, "view"}};
     for (const Field &field : fields) {
-        CaptureTarget target(field.toolkit, QString::fromLatin1(field.widget), u"řádek 1\n|27082440 další\n99"_qs);
+        CaptureTarget target(field.toolkit, QString::fromLatin1(field.widget),
+                             u"řádek 1\n|27082440 další\n99"_qs);
         ASSERT_TRUE(target.ready()) << name(field) << ": " << target.error().toStdString();
         const FocusedText got = read();
         const MarkedText expected = unmark(u"řádek 1\n|27082440 další\n99"_qs);
@@ -140,17 +141,21 @@ TEST_F(Reader, NothingFocusedGivesAnEmptyTextWithinTheBudget)
     {
         // A program that is not on the accessibility bus at all.
         QProcess other;
-        other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("capture-xmessage"), QStringLiteral("12345679")});
+        other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("capture-xmessage"),
+                                                 QStringLiteral("12345679")});
         ASSERT_TRUE(other.waitForStarted());
         // Found once mapped; retried while the window manager still refuses it.
-        ASSERT_TRUE(waitFor([] {
-            return runProgram(QStringLiteral("xdotool"),
-                              {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--classname"), QStringLiteral("capture-xmessage"), QStringLiteral("windowactivate"),
-                               QStringLiteral("--sync")},
-                              kWithEvents)
-                       .exitCode == 0;
-        }, 10000));
+        ASSERT_TRUE(waitFor(
+            [] {
+                return runProgram(QStringLiteral("xdotool"),
+                                  {QStringLiteral("search"), QStringLiteral("--sync"),
+                                   QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                                   QStringLiteral("capture-xmessage"), QStringLiteral("windowactivate"),
+                                   QStringLiteral("--sync")},
+                                  kWithEvents)
+                           .exitCode == 0;
+            },
+            10000));
         QElapsedTimer timer;
         timer.start();
         const FocusedText got = read(milliseconds(200));
@@ -185,16 +190,19 @@ TEST_F(Reader, AStoppedProgramCostsTheBudgetAndNoMore)
             EXPECT_LE(times.back(), 350) << name(field) << ": it waited far past the budget";
         }
         std::sort(times.begin(), times.end());
-        EXPECT_LE(times[1], 260) << name(field) << ": took " << times[0] << ", " << times[1] << ", " << times[2] << " ms";
+        EXPECT_LE(times[1], 260) << name(field) << ": took " << times[0] << ", " << times[1] << ", "
+                                 << times[2] << " ms";
         target.resume();
         // Answers again once it runs, whatever it had queued meanwhile.
-        EXPECT_TRUE(waitFor([&] { return fromU16(read().text) == u"Faktura 12345679"_qs; }, 5000)) << name(field);
+        EXPECT_TRUE(waitFor([&] { return fromU16(read().text) == u"Faktura 12345679"_qs; }, 5000))
+            << name(field);
     }
 }
 
 TEST_F(Reader, FindsTheFocusedFieldWithoutAFocusReport)
 {
-    const std::vector<Field> fields = {{Toolkit::Qt, "line"}, {Toolkit::Gtk, "entry"}, {Toolkit::Gtk, "view"}};
+    const std::vector<Field> fields = {
+        {Toolkit::Qt, "line"}, {Toolkit::Gtk, "entry"}, {Toolkit::Gtk, "view"}};
     for (const Field &field : fields) {
         reader.reset();
         // Focused before the reader existed: it never heard a report and must search.
@@ -229,11 +237,15 @@ TEST_F(Reader, OwnFieldsAreReadInProcess)
     auto *edit = new QLineEdit(u"Faktura 2018000123 zaplacena"_qs, &window);
     window.resize(300, 80);
     window.show();
-    ASSERT_TRUE(waitFor([&] {
-        return runProgram(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.winId())},
-                          kWithEvents)
-                   .exitCode == 0;
-    }, 10000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return runProgram(QStringLiteral("xdotool"),
+                              {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                               QString::number(window.winId())},
+                              kWithEvents)
+                       .exitCode == 0;
+        },
+        10000));
     ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }, 10000));
     edit->setFocus();
     edit->setSelection(8, 4);
@@ -261,4 +273,4 @@ TEST_F(Reader, FocusReportsArriveWhileTheProgramIdles)
     EXPECT_TRUE(waitFor([&] { return memory.reports() != before && memory.last(); }, 5000));
 }
 
-} // namespace
+}   // namespace

@@ -27,7 +27,7 @@ protected:
         MV_REQUIRE_DISPLAY();
         settle(200);   // notifications left over from an earlier test
         monitor = createClipboardMonitor();
-        monitor->onChange = [this] { 
+        monitor->onChange = [this] {
             // asked first, as the main form asks: the other reads must agree with it
             std::optional<std::u16string> offered = monitor->offeredText();
             changes.push_back({monitor->hasText(), monitor->text(), std::move(offered)});
@@ -51,7 +51,10 @@ protected:
         owners.back()->closeInput();
         return *owners.back();
     }
-    bool changesReach(std::size_t n) { return waitFor([&] { return changes.size() >= n; }); }
+    bool changesReach(std::size_t n)
+    {
+        return waitFor([&] { return changes.size() >= n; });
+    }
 
     std::unique_ptr<ClipboardMonitor> monitor;
     std::vector<Change> changes;
@@ -166,19 +169,22 @@ TEST_F(ClipboardMonitorTest, EmptyingRemovesTextOfAnyOwner)
         const char *owner;
         std::function<void()> put;
     } cases[] = {
-        {"another program", [this] {
+        {"another program",
+         [this] {
              copy("2018000123");
              ASSERT_TRUE(changesReach(changes.size() + 1));
          }},
         // copied a moment ago: we have not yet read the notification, so our idea of the
         // server's time is older than the owner's claim
-        {"another program, not yet heard of", [this, &own] {
+        {"another program, not yet heard of",
+         [this, &own] {
              copy("2018000124");
              for (int i = 0; i < 500 && own.selectionOwner("CLIPBOARD") == XCB_NONE; ++i)
                  QThread::msleep(10);
              ASSERT_NE(own.selectionOwner("CLIPBOARD"), XCB_NONE);
          }},
-        {"this program", [this] {
+        {"this program",
+         [this] {
              QGuiApplication::clipboard()->setText(QStringLiteral("2018000125"));
              ASSERT_TRUE(changesReach(changes.size() + 1));
          }},
@@ -204,4 +210,4 @@ TEST_F(ClipboardMonitorTest, EmptyingRemovesTextOfAnyOwner)
     EXPECT_NO_THROW(monitor->empty()) << "emptying an empty clipboard";
 }
 
-} // namespace
+}   // namespace

@@ -8,8 +8,9 @@ int run(const QString &program, const QStringList &arguments)
     return runProgram(program, arguments, {.timeoutMs = 15000, .handleEvents = true}).exitCode;
 }
 
-Companion::Companion(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
-    : process_(std::make_unique<QProcess>())
+Companion::Companion(const QString &program, const QStringList &arguments,
+                     const QProcessEnvironment &environment) :
+    process_(std::make_unique<QProcess>())
 {
     process_->setProcessEnvironment(environment);
     process_->setProcessChannelMode(QProcess::SeparateChannels);
@@ -61,7 +62,8 @@ bool Companion::finished(int ms)
     return waitFor([&] { return process_->state() == QProcess::NotRunning; }, ms);
 }
 
-OwnConnection::OwnConnection() : c_(xcb_connect(nullptr, nullptr)) {}
+OwnConnection::OwnConnection() : c_(xcb_connect(nullptr, nullptr))
+{}
 
 OwnConnection::~OwnConnection()
 {
@@ -82,7 +84,8 @@ std::uint16_t OwnConnection::modifierState() const
 xcb_window_t OwnConnection::selectionOwner(const char *selection) const
 {
     xcb_atom_t atom = XCB_NONE;
-    if (auto *reply = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(selection), selection), nullptr)) {
+    if (auto *reply =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::strlen(selection), selection), nullptr)) {
         atom = reply->atom;
         std::free(reply);
     }

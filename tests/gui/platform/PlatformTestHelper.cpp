@@ -127,7 +127,7 @@ int instance(bool spawnChild)
     return 0;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {
@@ -140,6 +140,9 @@ int main(int argc, char **argv)
         return instance(false);
     if (mode == "instance-spawn")
         return instance(true);
-    std::fprintf(stderr, "usage: %s grab <keysym> <mask> [numlock] | snatch <keysym> <mask> <ms> | instance | instance-spawn\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s grab <keysym> <mask> [numlock] | snatch <keysym> <mask> <ms> | instance | "
+                 "instance-spawn\n",
+                 argv[0]);
     return 2;
 }

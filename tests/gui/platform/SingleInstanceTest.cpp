@@ -25,7 +25,8 @@ protected:
         }
         return path;
     }
-    static std::unique_ptr<Companion> start(const QString &path, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+    static std::unique_ptr<Companion>
+    start(const QString &path, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
         return std::make_unique<Companion>(path, QStringList{QStringLiteral("instance")}, env);
     }
@@ -45,7 +46,8 @@ TEST_F(SingleInstanceTest, OneInstancePerExecutableFileWhateverTheLetterCase)
         const char *entered;
     } cases[] = {
         {"the same file", first, "0"},
-        {"the same path in other letter case", install(QStringLiteral("PROGRAM"), QStringLiteral("MirVaklon")), "0"},
+        {"the same path in other letter case",
+         install(QStringLiteral("PROGRAM"), QStringLiteral("MirVaklon")), "0"},
         {"a copy in another folder", install(QStringLiteral("Other")), "1"},
     };
     for (const auto &c : cases) {
@@ -133,4 +135,4 @@ TEST_F(SingleInstanceTest, AnotherLogonRunsItsOwnInstance)
     }
 }
 
-} // namespace
+}   // namespace

@@ -28,7 +28,8 @@ protected:
 
     xcb_atom_t atom(const char *name) const
     {
-        const auto r = xcbReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+        const auto r = xcbReply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
         return r ? r->atom : XCB_NONE;
     }
     std::vector<std::uint32_t> values(xcb_window_t window, const char *property) const
@@ -47,7 +48,8 @@ protected:
     }
     bool viewable(xcb_window_t window) const
     {
-        const auto r = xcbReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        const auto r =
+            xcbReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
         return r && r->map_state == XCB_MAP_STATE_VIEWABLE;
     }
     // The window's place on the screen.
@@ -155,21 +157,24 @@ TEST_F(WindowHintsTest, FrameMarginsComeBeforeTheFirstShowingAndMatchTheFrame)
     window.setGeometry(200, 150, 300, 120);
     window.create();
     // Unmapped, the window has no extents unless the window manager was asked and answered.
-    const std::optional<FrameMargins> before = hints->frameMargins(window.winId(), std::chrono::milliseconds(1000));
+    const std::optional<FrameMargins> before =
+        hints->frameMargins(window.winId(), std::chrono::milliseconds(1000));
     ASSERT_TRUE(before.has_value()) << "the window manager gave no frame extents";
 
     ASSERT_TRUE(showAndWait(window));
     ASSERT_TRUE(waitFor([&] { return frameOf(id(window)) != id(window); })) << "never framed";
     settle(200);
-    const std::optional<FrameMargins> shown = hints->frameMargins(window.winId(), std::chrono::milliseconds(1000));
+    const std::optional<FrameMargins> shown =
+        hints->frameMargins(window.winId(), std::chrono::milliseconds(1000));
     ASSERT_TRUE(shown.has_value());
     const QRect frame = geometry(frameOf(id(window)));
     const QRect client = geometry(id(window));
     const FrameMargins measured{client.left() - frame.left(), client.top() - frame.top(),
                                 frame.right() - client.right(), frame.bottom() - client.bottom()};
     EXPECT_EQ(shown, measured) << "left " << shown->left << " top " << shown->top << " right " << shown->right
-                               << " bottom " << shown->bottom << "; measured left " << measured.left << " top "
-                               << measured.top << " right " << measured.right << " bottom " << measured.bottom;
+                               << " bottom " << shown->bottom << "; measured left " << measured.left
+                               << " top " << measured.top << " right " << measured.right << " bottom "
+                               << measured.bottom;
     EXPECT_EQ(before, shown) << "the answer before the showing is the frame it got";
 }
 
@@ -204,8 +209,9 @@ TEST_F(WindowHintsTest, TheInputFocusGoesToTheWindowGivenIt)
     };
     for (QWindow *w : {&first, &second, &first}) {
         hints->giveInputFocus(w->winId());
-        EXPECT_TRUE(waitFor([&] { return focus() == id(*w); }, 2000)) << "focus on " << focus() << ", given " << id(*w);
+        EXPECT_TRUE(waitFor([&] { return focus() == id(*w); }, 2000))
+            << "focus on " << focus() << ", given " << id(*w);
     }
 }
 
-} // namespace
+}   // namespace

@@ -32,13 +32,20 @@ protected:
     }
 
     // Presses the keys as the user would and gives the event time to arrive.
-    void press(const char *keys) { ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)}), 0); }
-    bool pressesReach(int n) { return waitFor([&] { return presses >= n; }, 3000); }
+    void press(const char *keys)
+    {
+        ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)}), 0);
+    }
+    bool pressesReach(int n)
+    {
+        return waitFor([&] { return presses >= n; }, 3000);
+    }
 
     // Another X client holding a combination: "grabbed" or "refused".
     static std::unique_ptr<Companion> holder(const QStringList &arguments)
     {
-        return std::make_unique<Companion>(QStringLiteral(MV_PLATFORM_HELPER), QStringList{QStringLiteral("grab")} + arguments);
+        return std::make_unique<Companion>(QStringLiteral(MV_PLATFORM_HELPER),
+                                           QStringList{QStringLiteral("grab")} + arguments);
     }
 
     std::unique_ptr<HotKey> hotKey;
@@ -89,14 +96,14 @@ TEST_F(X11HotKeyTest, RecordableKeysAreFound)
         std::uint16_t code;
         const char *keys;
     } cases[] = {
-        {81, "q"},                              // a letter without modifiers
-        {24625, "shift+ctrl+1"},                // Shift+Ctrl+1
-        {0xE05A, "shift+ctrl+alt+z"},           // Shift+Ctrl+Alt+Z, 57434
+        {81, "q"},   // a letter without modifiers
+        {24625, "shift+ctrl+1"},   // Shift+Ctrl+1
+        {0xE05A, "shift+ctrl+alt+z"},   // Shift+Ctrl+Alt+Z, 57434
         {0xC020, "ctrl+alt+space"},
         {0xC021, "ctrl+alt+Prior"},
         {0xC02E, "ctrl+alt+Delete"},
-        {0x6074, "shift+ctrl+F5"},              // (Ctrl+Alt+F1..F12 switch consoles in the server itself)
-        {0xC061, "ctrl+alt+KP_End"},            // number pad 1: the key, whatever Num Lock says
+        {0x6074, "shift+ctrl+F5"},   // (Ctrl+Alt+F1..F12 switch consoles in the server itself)
+        {0xC061, "ctrl+alt+KP_End"},   // number pad 1: the key, whatever Num Lock says
         {0x406B, "ctrl+KP_Add"},
         {0xC0BC, "ctrl+alt+comma"},
         {0xC0DB, "ctrl+alt+bracketleft"},
@@ -116,7 +123,8 @@ TEST_F(X11HotKeyTest, RecordableKeysAreFound)
 
 TEST_F(X11HotKeyTest, CodesWithoutAKeyAreRefusedQuietly)
 {
-    for (std::uint16_t code : {std::uint16_t(0), std::uint16_t(0xC000), std::uint16_t(0xC007), std::uint16_t(0xDFFF)}) {
+    for (std::uint16_t code :
+         {std::uint16_t(0), std::uint16_t(0xC000), std::uint16_t(0xC007), std::uint16_t(0xDFFF)}) {
         SCOPED_TRACE(code);
         hotKey->setCode(code);
         ASSERT_NO_THROW(hotKey->activate());
@@ -135,7 +143,8 @@ TEST_F(X11HotKeyTest, CombinationHeldElsewhereIsRefusedAndTakenLater)
         QStringList arguments;
     } cases[] = {
         {"Ctrl+Alt+O", {QStringLiteral("o"), QStringLiteral("0x0c")}},
-        {"Ctrl+Alt+O with Num Lock only", {QStringLiteral("o"), QStringLiteral("0x0c"), QStringLiteral("numlock")}},
+        {"Ctrl+Alt+O with Num Lock only",
+         {QStringLiteral("o"), QStringLiteral("0x0c"), QStringLiteral("numlock")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.held);
@@ -152,7 +161,8 @@ TEST_F(X11HotKeyTest, CombinationHeldElsewhereIsRefusedAndTakenLater)
 
         other->closeInput();
         ASSERT_TRUE(other->finished());
-        EXPECT_EQ(holder({QStringLiteral("o"), QStringLiteral("0x0c")})->firstLine(), QStringLiteral("grabbed"))
+        EXPECT_EQ(holder({QStringLiteral("o"), QStringLiteral("0x0c")})->firstLine(),
+                  QStringLiteral("grabbed"))
             << "a refused activation must release the grabs it made";
 
         hotKey->deactivate();
@@ -183,7 +193,8 @@ TEST_F(X11HotKeyTest, LockKeysDoNotChangeTheCombination)
             const char *lock;
             ~Unlock() { run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(lock)}); }
         } unlock{c.lock};
-        ASSERT_TRUE(waitFor([&] { return (own.modifierState() & c.bit) != 0; }, 2000)) << "lock did not engage";
+        ASSERT_TRUE(waitFor([&] { return (own.modifierState() & c.bit) != 0; }, 2000))
+            << "lock did not engage";
         press("ctrl+alt+o");
         EXPECT_TRUE(pressesReach(1));
     }
@@ -192,13 +203,16 @@ TEST_F(X11HotKeyTest, LockKeysDoNotChangeTheCombination)
 // Counts the raw presses of one key on the root, to tell whether the server repeated it at all.
 class RawPresses : public QAbstractNativeEventFilter {
 public:
-    explicit RawPresses(xcb_keycode_t key) : key_(key) { QCoreApplication::instance()->installNativeEventFilter(this); }
+    explicit RawPresses(xcb_keycode_t key) : key_(key)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
     ~RawPresses() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
     bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
     {
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7F) == XCB_KEY_PRESS
-            && reinterpret_cast<const xcb_key_press_event_t *>(event)->detail == key_)
+        if ((event->response_type & 0x7F) == XCB_KEY_PRESS &&
+            reinterpret_cast<const xcb_key_press_event_t *>(event)->detail == key_)
             ++count;
         return false;
     }
@@ -224,9 +238,11 @@ TEST_F(X11HotKeyTest, HeldKeyFiresOnce)
         OwnConnection own;
         hotKey->activate();
         ASSERT_TRUE(hotKey->granted());
-        RawPresses raw(KeyboardMapping(own.get()).keycodeOf(XK_o));   // installed last, so it sees events first
+        RawPresses raw(
+            KeyboardMapping(own.get()).keycodeOf(XK_o));   // installed last, so it sees events first
 
-        ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+alt+o")}), 0);
+        ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+alt+o")}),
+                  0);
         settle(1500);
         ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("o+alt+ctrl")}), 0);
         settle(300);
@@ -247,7 +263,8 @@ TEST_F(X11HotKeyTest, NotificationsThatChangeNothingKeepTheCombination)
 {
     hotKey->activate();
     ASSERT_TRUE(hotKey->granted());
-    Companion snatcher(QStringLiteral(MV_PLATFORM_HELPER), {QStringLiteral("snatch"), QStringLiteral("o"), QStringLiteral("0x0c"), QStringLiteral("2500")});
+    Companion snatcher(QStringLiteral(MV_PLATFORM_HELPER), {QStringLiteral("snatch"), QStringLiteral("o"),
+                                                            QStringLiteral("0x0c"), QStringLiteral("2500")});
     ASSERT_EQ(snatcher.firstLine(), QStringLiteral("ready"));
 
     // rewrite an unrelated key with what it has: a mapping notification and nothing else
@@ -258,7 +275,8 @@ TEST_F(X11HotKeyTest, NotificationsThatChangeNothingKeepTheCombination)
     auto *mapping = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, key, 1), nullptr);
     ASSERT_NE(mapping, nullptr);
     for (int i = 0; i < 30; ++i) {
-        xcb_change_keyboard_mapping(c, 1, key, mapping->keysyms_per_keycode, xcb_get_keyboard_mapping_keysyms(mapping));
+        xcb_change_keyboard_mapping(c, 1, key, mapping->keysyms_per_keycode,
+                                    xcb_get_keyboard_mapping_keysyms(mapping));
         own.sync();
         settle(30);
     }
@@ -276,17 +294,20 @@ TEST_F(X11HotKeyTest, FollowsTheKeyAcrossAMappingChange)
     xcb_connection_t *c = own.get();
     const xcb_setup_t *setup = xcb_get_setup(c);
     const auto count = std::uint8_t(setup->max_keycode - setup->min_keycode + 1);
-    auto *mapping = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
+    auto *mapping =
+        xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr);
     ASSERT_NE(mapping, nullptr);
     const int per = mapping->keysyms_per_keycode;
     const std::vector<xcb_keysym_t> syms(xcb_get_keyboard_mapping_keysyms(mapping),
-                                         xcb_get_keyboard_mapping_keysyms(mapping) + xcb_get_keyboard_mapping_keysyms_length(mapping));
+                                         xcb_get_keyboard_mapping_keysyms(mapping) +
+                                             xcb_get_keyboard_mapping_keysyms_length(mapping));
     std::free(mapping);
 
     const xcb_keycode_t oldKey = KeyboardMapping(c).keycodeOf(XK_o);
     xcb_keycode_t spare = 0;
     for (int k = count - 1; k >= 0 && spare == 0; --k)
-        if (std::all_of(syms.begin() + k * per, syms.begin() + (k + 1) * per, [](xcb_keysym_t s) { return s == 0; }))
+        if (std::all_of(syms.begin() + k * per, syms.begin() + (k + 1) * per,
+                        [](xcb_keysym_t s) { return s == 0; }))
             spare = xcb_keycode_t(setup->min_keycode + k);
     ASSERT_NE(oldKey, 0);
     ASSERT_NE(spare, 0) << "no free key to move the letter to";
@@ -321,4 +342,4 @@ TEST_F(X11HotKeyTest, FollowsTheKeyAcrossAMappingChange)
     EXPECT_TRUE(pressesReach(1));
 }
 
-} // namespace
+}   // namespace

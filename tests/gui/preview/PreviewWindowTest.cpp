@@ -44,12 +44,14 @@ const BeforeApplication sandboxAsRoot([] {
 // What the X server knows of a window: its absolute place and size.
 QRect xGeometry(WId id)
 {
-    const QString info = programOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    const QString info =
+        programOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
     auto field = [&](const char *name) {
         const QRegularExpression re(QString::fromLatin1(name) + QStringLiteral(":\\s+(-?\\d+)"));
         return re.match(info).captured(1).toInt();
     };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
 }
 
 QList<PreviewWindow *> liveWindows()
@@ -79,8 +81,9 @@ protected:
         WebEngineModule::setFolders({dir.path()});
         writeIni("[TForm4]\r\nEdit1_Text=27082440\r\nRadioGroup3_ItemIndex=0\r\n");
         const QString path = ini;
-        form = std::make_unique<TrayApplication>(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
-                                        [path] { return path; });
+        form = std::make_unique<TrayApplication>(createClipboardMonitor(),
+                                                 std::make_unique<HotKey>(createHotKeyBackend()),
+                                                 [path] { return path; });
         form->startUp();
     }
     void TearDown() override
@@ -112,7 +115,8 @@ TEST_F(PreviewWindowTest, DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitFor([&] { return window->isVisible() && xGeometry(window->winId()).width() == 800; }));
     bool painted = false;
-    QObject::connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::pdfFirstPagePainted, [&] { painted = true; });
+    QObject::connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::pdfFirstPagePainted,
+                     [&] { painted = true; });
 
     // The place follows the primary screen's full size; a child run on another screen says what
     // it expects.
@@ -131,25 +135,31 @@ TEST_F(PreviewWindowTest, DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf)
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(window->parentWidget(), form.get());
-    EXPECT_TRUE(programOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_STATE")})
-                    .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
+    EXPECT_TRUE(
+        programOutput(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
+                                                QStringLiteral("_NET_WM_STATE")})
+            .contains(QStringLiteral("_NET_WM_STATE_ABOVE")));
 
     EXPECT_EQ(child<QWidget>(window, "Panel1")->geometry(), QRect(0, 0, 800, 41));
     EXPECT_EQ(child<QPushButton>(window, "JvTransparentButton1")->geometry(), QRect(709, 5, 80, 35));
     EXPECT_EQ(child<QPushButton>(window, "JvTransparentButton1")->text(), QStringLiteral("zavřít"));
     EXPECT_TRUE(child<QPushButton>(window, "JvTransparentButton1")->isFlat());
     EXPECT_EQ(child<QPushButton>(window, "JvTransparentButton1")->font().pixelSize(), 13);
-    EXPECT_EQ(child<ContentViewer>(window, "WebBrowser1")->geometry(), QRect(3, 44, 794, expected.height() - 47));
+    EXPECT_EQ(child<ContentViewer>(window, "WebBrowser1")->geometry(),
+              QRect(3, 44, 794, expected.height() - 47));
 
     // The help PDF of the program folder, on the screen.
     EXPECT_EQ(child<ContentViewer>(window, "WebBrowser1")->location(),
               PreviewAddress::fileAddress(executableFolder(), QStringLiteral("mirvaklon.pdf")));
-    ASSERT_TRUE(waitFor([&] { return painted; })) << child<ContentViewer>(window, "WebBrowser1")->message().toStdString();
+    ASSERT_TRUE(waitFor([&] { return painted; }))
+        << child<ContentViewer>(window, "WebBrowser1")->message().toStdString();
     EXPECT_TRUE(child<ContentViewer>(window, "WebBrowser1")->message().isEmpty());
     QThread::msleep(200);
     QCoreApplication::processEvents();
     const QRect page = child<ContentViewer>(window, "WebBrowser1")->geometry().translated(expected.topLeft());
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, page.x(), page.y(), page.width(), page.height() / 2).toImage();
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, page.x(), page.y(), page.width(), page.height() / 2)
+                            .toImage();
     const double dark = TestPdf::darkShare(shot);
     EXPECT_GT(dark, 0.002) << "no text on the screen";
     EXPECT_LT(dark, 0.5) << "no page on the screen";
@@ -161,9 +171,10 @@ TEST_F(PreviewWindowTest, GeometryOnA1024x768Screen)
         GTEST_SKIP() << "the child run itself";
     // A second virtual X server of that size; this test binary runs the placing test on it.
     QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp")});
     ASSERT_TRUE(xvfb.waitForStarted());
     ASSERT_TRUE(waitFor([&] { return xvfb.canReadLine(); }, 10000));
     const QString display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine()).trimmed();
@@ -175,7 +186,8 @@ TEST_F(PreviewWindowTest, GeometryOnA1024x768Screen)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=PreviewWindowTest.DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf")});
+                {QStringLiteral(
+                    "--gtest_filter=PreviewWindowTest.DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf")});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QString log = QString::fromLocal8Bit(child.readAll());
     xvfb.terminate();
@@ -192,15 +204,17 @@ TEST_F(PreviewWindowTest, RepeatedShowingsLeaveExactlyOneWindow)
             closeThroughTheResolver();
         // Closes the open window (if any) and shows a new one.
         form->showHelp();
-        ASSERT_FALSE(!shown.isEmpty() && shown.last()) << "the previous window outlived its close, round " << i;
+        ASSERT_FALSE(!shown.isEmpty() && shown.last())
+            << "the previous window outlived its close, round " << i;
         shown << QPointer<PreviewWindow>(form->previewWindow());
         ASSERT_TRUE(shown.last());
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(liveWindows(), QList<PreviewWindow *>{form->previewWindow()});
     EXPECT_TRUE(waitFor([] {
-        return programOutput(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                                         QStringLiteral("^Form3$")})
+        return programOutput(QStringLiteral("xdotool"),
+                             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), QStringLiteral("^Form3$")})
                    .split('\n', Qt::SkipEmptyParts)
                    .size() == 1;
     }));
@@ -217,19 +231,24 @@ TEST_F(PreviewWindowTest, CloseButtonClosesAndTheEventLoopDestroysTheWindowLater
     QPointer<PreviewWindow> window = form->previewWindow();
     ASSERT_TRUE(window);
     const QRect place = PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size());
-    ASSERT_TRUE(waitFor([&] { return xGeometry(window->winId()) == place && window->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        waitFor([&] { return xGeometry(window->winId()) == place && window->windowHandle()->isExposed(); }));
     QStringList navigations;
     int destroyed = 0;
-    QObject::connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::navigated, [&](const QString &a) { navigations << a; });
+    QObject::connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::navigated,
+                     [&](const QString &a) { navigations << a; });
     QObject::connect(window, &QObject::destroyed, [&] { ++destroyed; });
 
     // A real click on the button, placed by where the X server has the window.
-    const QPoint button = place.topLeft() + child<QPushButton>(window, "JvTransparentButton1")->geometry().center();
-    runProgram(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
-                                           QStringLiteral("click"), QStringLiteral("1")});
+    const QPoint button =
+        place.topLeft() + child<QPushButton>(window, "JvTransparentButton1")->geometry().center();
+    runProgram(QStringLiteral("xdotool"),
+               {QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
+                QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(waitFor([&] { return !navigations.isEmpty(); }));
     EXPECT_TRUE(waitFor([&] { return destroyed == 1; }));
-    EXPECT_EQ(navigations, QStringList{PreviewAddress::fileAddress(executableFolder(), QStringLiteral("index.html"))});
+    EXPECT_EQ(navigations,
+              QStringList{PreviewAddress::fileAddress(executableFolder(), QStringLiteral("index.html"))});
     EXPECT_FALSE(form->previewWindow());
     EXPECT_TRUE(liveWindows().isEmpty());
     // Showing and closing a PDF never started the browser engine.
@@ -263,17 +282,18 @@ TEST_F(PreviewWindowTest, ActivationDuringTheCloseFindsTheWindowClosingAndShowsA
         int destroyed = 0;
         QPointer<PreviewWindow> nested;
         QObject::connect(first, &QObject::destroyed, [&] { ++destroyed; });
-        QObject::connect(child<ContentViewer>(first, "WebBrowser1"), &ContentViewer::navigated, [&](const QString &a) {
-            if (a != index || ++toIndex > 1)
-                return;
-            // Runs inside the close's event processing, as a clipboard change would: the
-            // resolver closes the still-referenced window again and shows the help in a new one.
-            QTimer::singleShot(0, form.get(), [&] {
-                EXPECT_EQ(form->previewWindow(), first);
-                form->showHelp();
-                nested = form->previewWindow();
+        QObject::connect(
+            child<ContentViewer>(first, "WebBrowser1"), &ContentViewer::navigated, [&](const QString &a) {
+                if (a != index || ++toIndex > 1)
+                    return;
+                // Runs inside the close's event processing, as a clipboard change would: the
+                // resolver closes the still-referenced window again and shows the help in a new one.
+                QTimer::singleShot(0, form.get(), [&] {
+                    EXPECT_EQ(form->previewWindow(), first);
+                    form->showHelp();
+                    nested = form->previewWindow();
+                });
             });
-        });
 
         if (outerShows)
             form->showHelp();
@@ -317,7 +337,8 @@ TEST_F(PreviewWindowTest, CardAddressReadsTheScriptsAtEveryShowing)
               QStringLiteral("http://127.0.0.1:9/skripty/karta_firma.php?icof=25596641&ico=27082440"));
     EXPECT_EQ(liveWindows().size(), 1);
     // Without the module the viewer says so in the window; nothing else is reported.
-    EXPECT_EQ(child<ContentViewer>(form->previewWindow(), "WebBrowser1")->message(), QStringLiteral("Prohlížeč webových stránek není k dispozici."));
+    EXPECT_EQ(child<ContentViewer>(form->previewWindow(), "WebBrowser1")->message(),
+              QStringLiteral("Prohlížeč webových stránek není k dispozici."));
 }
 
 TEST_F(PreviewWindowTest, CardPageComesThroughTheEngineModuleAndGoesWithTheWindow)
@@ -332,27 +353,31 @@ TEST_F(PreviewWindowTest, CardPageComesThroughTheEngineModuleAndGoesWithTheWindo
                 const QByteArray request = socket->readAll();
                 requests << QString::fromLatin1(request.split(' ').value(1));
                 const QByteArray body = "<html><body style=\"background:#1f7a3a\">karta</body></html>";
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body.size())
-                              + "\r\nConnection: close\r\n\r\n" + body);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 socket->disconnectFromHost();
             });
         }
     });
     WebEngineModule::setFolders({QStringLiteral(MV_PROGRAM_DIR "/plugins")});
-    writeIni("[TForm4]\r\nEdit1_Text=27082440\r\nRadioGroup3_ItemIndex=0\r\nCheckBox2_Checked=True\r\n[http]\r\nSkripty=http://127.0.0.1:"
-             + QByteArray::number(scripts.serverPort()) + "\r\n");
+    writeIni("[TForm4]\r\nEdit1_Text=27082440\r\nRadioGroup3_ItemIndex=0\r\nCheckBox2_Checked=True\r\n[http]"
+             "\r\nSkripty=http://127.0.0.1:" +
+             QByteArray::number(scripts.serverPort()) + "\r\n");
     ASSERT_FALSE(engineMapped());
 
     form->process(QStringLiteral("12345679"));
     QPointer<PreviewWindow> window = form->previewWindow();
     ASSERT_TRUE(window);
     std::optional<bool> loaded;
-    QObject::connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::webLoadFinished, [&](bool ok) { loaded = ok; });
-    ASSERT_TRUE(waitFor([&] { return loaded.has_value(); }, 60000)) << child<ContentViewer>(window, "WebBrowser1")->message().toStdString();
+    QObject::connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::webLoadFinished,
+                     [&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(waitFor([&] { return loaded.has_value(); }, 60000))
+        << child<ContentViewer>(window, "WebBrowser1")->message().toStdString();
     EXPECT_TRUE(*loaded);
     EXPECT_EQ(child<ContentViewer>(window, "WebBrowser1")->shown(), ContentViewer::Shown::Web);
     EXPECT_TRUE(engineMapped());
-    EXPECT_TRUE(requests.contains(QStringLiteral("/karta_firma.php?icof=12345679&ico=27082440"))) << requests.join(' ').toStdString();
+    EXPECT_TRUE(requests.contains(QStringLiteral("/karta_firma.php?icof=12345679&ico=27082440")))
+        << requests.join(' ').toStdString();
 
     // Closing leaves the page for the local one and destroys the window with its engine view.
     closeThroughTheResolver();
@@ -362,13 +387,14 @@ TEST_F(PreviewWindowTest, CardPageComesThroughTheEngineModuleAndGoesWithTheWindo
     form->process(QStringLiteral("25596641"));
     ASSERT_TRUE(form->previewWindow());
     loaded.reset();
-    QObject::connect(child<ContentViewer>(form->previewWindow(), "WebBrowser1"), &ContentViewer::webLoadFinished, [&](bool ok) { loaded = ok; });
+    QObject::connect(child<ContentViewer>(form->previewWindow(), "WebBrowser1"),
+                     &ContentViewer::webLoadFinished, [&](bool ok) { loaded = ok; });
     ASSERT_TRUE(waitFor([&] { return loaded.has_value(); }, 30000));
     EXPECT_TRUE(*loaded);
     EXPECT_TRUE(requests.contains(QStringLiteral("/karta_firma.php?icof=25596641&ico=27082440")));
 }
 
-} // namespace
+}   // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
 // Qt WebEngine 6.4 (Chromium, built without the sanitizer) frees some of its own objects through

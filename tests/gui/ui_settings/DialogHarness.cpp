@@ -43,7 +43,7 @@ void DialogTest::SetUp()
     iniPath = dir.filePath(QStringLiteral("mirvaklon.INI"));
     ErrorBox::setPresenter([this](const QString &message) { errors << message; });
     form = std::make_unique<SettingsDialog>([this] { return iniPath; },
-                                    [this](std::uint16_t code) { hotKeys.push_back(code); });
+                                            [this](std::uint16_t code) { hotKeys.push_back(code); });
 }
 
 void DialogTest::TearDown()

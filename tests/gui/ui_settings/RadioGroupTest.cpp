@@ -39,7 +39,7 @@ protected:
     std::vector<int> clicks;
 };
 
-} // namespace
+}   // namespace
 
 TEST_F(RadioGroupTest, SetItemIndexRunsTheHandlerOnlyOnAChange)
 {
@@ -49,8 +49,8 @@ TEST_F(RadioGroupTest, SetItemIndexRunsTheHandlerOnlyOnAChange)
         bool click;
     };
     const std::vector<Step> steps{
-        {1, 1, true},   {1, 1, false},  {2, 2, true},   {3, -1, true}, // past the end: none
-        {-1, -1, false}, {-5, -1, false}, {0, 0, true},  {-1, -1, true},
+        {1, 1, true},    {1, 1, false},   {2, 2, true}, {3, -1, true},   // past the end: none
+        {-1, -1, false}, {-5, -1, false}, {0, 0, true}, {-1, -1, true},
     };
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
@@ -73,10 +73,7 @@ TEST_F(RadioGroupTest, NewItemsKeepTheIndexOrTakeTheLastOne)
         int after;
     };
     const std::vector<Case> cases{
-        {1, {"x", "y", "z", "w"}, 1},
-        {2, {"x", "y"}, 1},
-        {2, {}, -1},
-        {-1, {"x"}, -1},
+        {1, {"x", "y", "z", "w"}, 1}, {2, {"x", "y"}, 1}, {2, {}, -1}, {-1, {"x"}, -1},
         {0, {"x", "y", "z"}, 0},
     };
     for (const Case &c : cases) {
@@ -114,9 +111,10 @@ TEST_F(RadioGroupTest, UserSelectionByMouseAndArrowKeys)
         QRadioButton *b = group->button(i);
         QStyleOptionButton opt;
         opt.initFrom(b);
-        QTest::mouseClick(b, Qt::LeftButton, {}, b->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, b).center());
+        QTest::mouseClick(b, Qt::LeftButton, {},
+                          b->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, b).center());
     };
-    click(0); // already selected
+    click(0);   // already selected
     EXPECT_TRUE(clicks.empty());
     click(2);
     EXPECT_EQ(clicks, std::vector<int>{2});

@@ -21,7 +21,7 @@ void expectCaptureMode(SettingsDialog &form, bool on)
     EXPECT_EQ(child<QLabel>(&form, "Label1")->isVisible(), on);
 }
 
-} // namespace
+}   // namespace
 
 using Recording = DialogTest;
 
@@ -37,12 +37,12 @@ TEST_F(Recording, ModeChoicesSetTheHotKeyOnlyWhenTheSelectionChanges)
         // Leave a recorded combination in the caption first, so that the reset shows.
         child<RadioGroup>(form, "RadioGroup3")->setItemText(2, "vlastní (Ctrl+Alt+K)");
         const std::vector<Step> steps{
-            {2, {}, true, "vlastní (Ctrl+Alt+K)"},              // custom: capture, code kept
-            {2, {}, true, "vlastní (Ctrl+Alt+K)"},              // the same choice again: nothing
-            {0, {kCtrlAltO}, false, "vlastní"},                 // Ctrl+Alt+O
-            {0, {kCtrlAltO}, false, "vlastní"},                 // again: nothing
-            {2, {kCtrlAltO}, true, "vlastní"},                  // custom again
-            {1, {kCtrlAltO, kCtrlAltO}, false, "vlastní"},      // clipboard resets the code too
+            {2, {}, true, "vlastní (Ctrl+Alt+K)"},   // custom: capture, code kept
+            {2, {}, true, "vlastní (Ctrl+Alt+K)"},   // the same choice again: nothing
+            {0, {kCtrlAltO}, false, "vlastní"},   // Ctrl+Alt+O
+            {0, {kCtrlAltO}, false, "vlastní"},   // again: nothing
+            {2, {kCtrlAltO}, true, "vlastní"},   // custom again
+            {1, {kCtrlAltO, kCtrlAltO}, false, "vlastní"},   // clipboard resets the code too
         };
         for (size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE(i);
@@ -104,12 +104,13 @@ TEST_F(Recording, KeyPressesInCaptureMode)
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
-        const char *caption; // nullptr: passed over, capture mode stays
+        const char *caption;   // nullptr: passed over, capture mode stays
         std::uint16_t code;
     };
     const std::vector<Case> cases{
         {Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "vlastní (Ctrl+Alt+K)", 49227},
-        {Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, "vlastní (Shift+Ctrl+Alt+Z)", 57434},
+        {Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, "vlastní (Shift+Ctrl+Alt+Z)",
+         57434},
         {Qt::Key_1, Qt::ShiftModifier | Qt::ControlModifier, "vlastní (Shift+Ctrl+1)", 24625},
         {Qt::Key_O, Qt::ControlModifier | Qt::AltModifier, "vlastní (Ctrl+Alt+O)", kCtrlAltO},
         {Qt::Key_Space, Qt::NoModifier, "vlastní ( )", 0},
@@ -144,7 +145,7 @@ TEST_F(Recording, KeyPressesInCaptureMode)
 TEST_F(Recording, RealKeyboardInCaptureMode)
 {
     struct Case {
-        const char *keys; // xdotool key names
+        const char *keys;   // xdotool key names
         const char *caption;
         std::uint16_t code;
     };
@@ -172,7 +173,8 @@ TEST_F(Recording, RealKeyboardInCaptureMode)
             expectCaptureMode(*form, false);
             // The focused control still gets the press: the space bar ticks the box.
             if (QByteArray(c.keys) == "space") {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return child<QCheckBox>(form, "CheckBox1")->isChecked() != ticked; }, 2000));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return child<QCheckBox>(form, "CheckBox1")->isChecked() != ticked; }, 2000));
             }
         }
     });

@@ -36,7 +36,7 @@ QWidget *owner(QWidget *w)
     return w;
 }
 
-} // namespace
+}   // namespace
 
 using SettingsDialogTest = DialogTest;
 
@@ -47,15 +47,9 @@ TEST_F(SettingsDialogTest, FirstClosingWritesEveryKeyWithTheBuiltInValues)
 
     const auto file = ini();
     const IniSection expected{
-        {"FormVersion", "0"},
-        {"CheckBox1_Checked", "False"},
-        {"CheckBox2_Checked", "True"},
-        {"CheckBox3_Checked", "False"},
-        {"RadioGroup1_ItemIndex", "1"},
-        {"RadioGroup2_ItemIndex", "1"},
-        {"RadioGroup3_ItemIndex", "1"},
-        {"CheckBox4_Checked", "False"},
-        {"Edit1_Text", ""},
+        {"FormVersion", "0"},           {"CheckBox1_Checked", "False"}, {"CheckBox2_Checked", "True"},
+        {"CheckBox3_Checked", "False"}, {"RadioGroup1_ItemIndex", "1"}, {"RadioGroup2_ItemIndex", "1"},
+        {"RadioGroup3_ItemIndex", "1"}, {"CheckBox4_Checked", "False"}, {"Edit1_Text", ""},
         {"CheckBox5_Checked", "False"},
     };
     ASSERT_EQ(file.count("TForm4"), 1u);
@@ -93,7 +87,8 @@ TEST_F(SettingsDialogTest, RestoresTheStoredValuesBeforeShowing)
         EXPECT_TRUE(child<QCheckBox>(form, "CheckBox1")->isChecked());
         EXPECT_FALSE(child<QCheckBox>(form, "CheckBox2")->isChecked());
         EXPECT_TRUE(child<QCheckBox>(form, "CheckBox3")->isChecked());
-        EXPECT_FALSE(child<QCheckBox>(form, "CheckBox4")->isChecked()) << "a text other than True/False leaves the box";
+        EXPECT_FALSE(child<QCheckBox>(form, "CheckBox4")->isChecked())
+            << "a text other than True/False leaves the box";
         EXPECT_TRUE(child<QCheckBox>(form, "CheckBox5")->isChecked());
         EXPECT_EQ(child<RadioGroup>(form, "RadioGroup1")->itemIndex(), 0);
         EXPECT_EQ(form->yearFormat(), 0);
@@ -122,16 +117,22 @@ TEST_F(SettingsDialogTest, EveryWayOfClosingSavesOnceAndAFailedSaveIsReported)
         std::function<void(SettingsDialog &)> close;
     };
     const std::vector<Way> ways{
-        {"close button", [](SettingsDialog &f) { QTest::mouseClick(child<QPushButton>(&f, "JvTransparentButton1"), Qt::LeftButton); }},
+        {"close button",
+         [](SettingsDialog &f) {
+             QTest::mouseClick(child<QPushButton>(&f, "JvTransparentButton1"), Qt::LeftButton);
+         }},
         {"Escape", [](SettingsDialog &) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
         {"window manager's close (Alt+F4)",
          [](SettingsDialog &f) {
              // The window manager closes the window it holds active, and may learn of the
              // activation later than the dialog does on a busy machine.
              const auto heldActive = [&f] {
-                 return programOutput("xdotool", {"getactivewindow"}, {.timeoutMs = 30000}).trimmed().toULongLong() == f.winId();
+                 return programOutput("xdotool", {"getactivewindow"}, {.timeoutMs = 30000})
+                            .trimmed()
+                            .toULongLong() == f.winId();
              };
-             ASSERT_TRUE(QTest::qWaitFor(heldActive, 5000)) << "the window manager did not activate the dialog";
+             ASSERT_TRUE(QTest::qWaitFor(heldActive, 5000))
+                 << "the window manager did not activate the dialog";
              ASSERT_EQ(runProgram("xdotool", {"key", "--clearmodifiers", "alt+F4"}).exitCode, 0);
              EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.isVisible(); }, 5000));
          }},
@@ -215,15 +216,20 @@ TEST_F(SettingsDialogTest, WindowAndControlsAsOnTheForm)
     const std::vector<Control> controls{
         {child<QLabel>(form, "Label2"), {24, 8, 45, 13}, "IČ firmy"},
         {child<QLineEdit>(form, "Edit1"), {104, 8, 81, 19}, ""},
-        {child<RadioGroup>(form, "RadioGroup1"), {8, 36, 191, 65}, " Číslování faktur - rok |na dvě místa|na čtyři místa"},
+        {child<RadioGroup>(form, "RadioGroup1"),
+         {8, 36, 191, 65},
+         " Číslování faktur - rok |na dvě místa|na čtyři místa"},
         {child<QCheckBox>(form, "CheckBox1"), {24, 107, 161, 17}, "Sledovat číslo faktury"},
         {child<QCheckBox>(form, "CheckBox2"), {24, 130, 161, 17}, "Sledovat IČ - karta firmy"},
         {child<QCheckBox>(form, "CheckBox3"), {24, 153, 161, 17}, "Sledovat číslo objednávky"},
         {child<QCheckBox>(form, "CheckBox5"), {24, 178, 161, 17}, "Sledovat číslo smlouvy"},
         {child<QCheckBox>(form, "CheckBox4"), {24, 201, 161, 17}, "Zobrazit pole pro vložení"},
-        {child<RadioGroup>(form, "RadioGroup2"), {8, 224, 191, 65},
+        {child<RadioGroup>(form, "RadioGroup2"),
+         {8, 224, 191, 65},
          " PDF zobrazit |v nastavené aplikaci pro  PDF|v okně aplikace TarVel náhledy"},
-        {child<RadioGroup>(form, "RadioGroup3"), {8, 295, 191, 90}, " Aktivace klávesami |CTRL+ALT+O|CTRL+C (schránka)|vlastní"},
+        {child<RadioGroup>(form, "RadioGroup3"),
+         {8, 295, 191, 90},
+         " Aktivace klávesami |CTRL+ALT+O|CTRL+C (schránka)|vlastní"},
         {child<QLabel>(form, "Label1"), {16, 391, 178, 16}, "Stiskněte kombinaci kláves!"},
         {child<QPushButton>(form, "JvTransparentButton1"), {119, 424, 80, 35}, "zavřít"},
     };
@@ -267,9 +273,17 @@ TEST_F(SettingsDialogTest, WindowAndControlsAsOnTheForm)
 
 TEST_F(SettingsDialogTest, FocusOrderAndPlaceOnTheScreen)
 {
-    const std::vector<QWidget *> order{child<QCheckBox>(form, "CheckBox1"), child<RadioGroup>(form, "RadioGroup1"), child<QCheckBox>(form, "CheckBox2"), child<QCheckBox>(form, "CheckBox3"),
-                                       child<RadioGroup>(form, "RadioGroup2"), child<RadioGroup>(form, "RadioGroup3"), child<QPushButton>(form, "JvTransparentButton1"),
-                                       child<QCheckBox>(form, "CheckBox4"), child<QLineEdit>(form, "Edit1"), child<QCheckBox>(form, "CheckBox5"), child<QCheckBox>(form, "CheckBox1")};
+    const std::vector<QWidget *> order{child<QCheckBox>(form, "CheckBox1"),
+                                       child<RadioGroup>(form, "RadioGroup1"),
+                                       child<QCheckBox>(form, "CheckBox2"),
+                                       child<QCheckBox>(form, "CheckBox3"),
+                                       child<RadioGroup>(form, "RadioGroup2"),
+                                       child<RadioGroup>(form, "RadioGroup3"),
+                                       child<QPushButton>(form, "JvTransparentButton1"),
+                                       child<QCheckBox>(form, "CheckBox4"),
+                                       child<QLineEdit>(form, "Edit1"),
+                                       child<QCheckBox>(form, "CheckBox5"),
+                                       child<QCheckBox>(form, "CheckBox1")};
     whileOpen([&] {
         // For a person to look at.
         QDir(MV_BINARY_DIR).mkpath("screenshots");

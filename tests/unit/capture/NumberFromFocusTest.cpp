@@ -56,4 +56,4 @@ TEST(numberFromFocusedField, AsksWithTheBudgetAndNeverFails)
     EXPECT_EQ(numberFromFocusedField(throwing), QString());
 }
 
-} // namespace
+}   // namespace

@@ -95,4 +95,4 @@ TEST(numberInText, TableOfCaretsAndSelections)
             << "text \"" << c.text.toStdString() << "\" s=" << c.s << " e=" << c.e;
 }
 
-} // namespace
+}   // namespace

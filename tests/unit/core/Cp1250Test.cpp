@@ -18,10 +18,11 @@ char16_t iconvDecode(unsigned char byte)
     iconv_close(cd);
     if (rc == static_cast<size_t>(-1) || sizeof out - outLeft != 2)
         return 0xFFFD;
-    return static_cast<char16_t>(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
+    return static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                 (static_cast<unsigned char>(out[1]) << 8));
 }
 
-} // namespace
+}   // namespace
 
 TEST(Cp1250, EveryByteDecodesAsTheSystemConverterDoes)
 {

@@ -4,7 +4,9 @@
 
 TEST(ErrorText, ApplicationTitleFromTheExecutableName)
 {
-    const struct { const char *exe, *title; } cases[] = {
+    const struct {
+        const char *exe, *title;
+    } cases[] = {
         {"mirvaklon", "Mirvaklon"},
         {"mirvaklon.exe", "Mirvaklon"},
         {"MIRVAKLON.EXE", "Mirvaklon"},
@@ -18,12 +20,14 @@ TEST(ErrorText, ApplicationTitleFromTheExecutableName)
 
 TEST(ErrorText, FullStopAddedOnlyAfterCharactersThatSortAboveIt)
 {
-    const struct { const char *message, *shown; } cases[] = {
+    const struct {
+        const char *message, *shown;
+    } cases[] = {
         {"'x' is not a valid integer value", "'x' is not a valid integer value."},
         {"Unable to write to /a/mirvaklon.INI", "Unable to write to /a/mirvaklon.INI."},
         {"Already ends.", "Already ends."},
-        {"Question?", "Question?."},  // '?' sorts above '.', so it gets one too
-        {"Bang!", "Bang!"},          // '!' sorts below '.'
+        {"Question?", "Question?."},   // '?' sorts above '.', so it gets one too
+        {"Bang!", "Bang!"},   // '!' sorts below '.'
         {"dash -", "dash -"},
         {"", ""},
     };

@@ -25,92 +25,59 @@ class FromQtKey : public ::testing::TestWithParam<QtKeyCase> {};
 
 TEST_P(FromQtKey, VirtualKey)
 {
-    EXPECT_EQ(virtualKeyOf(GetParam().key, GetParam().keypad), GetParam().vk)
-        << std::hex << GetParam().key;
+    EXPECT_EQ(virtualKeyOf(GetParam().key, GetParam().keypad), GetParam().vk) << std::hex << GetParam().key;
 }
 
-INSTANTIATE_TEST_SUITE_P(Main, FromQtKey, ::testing::Values(
-    QtKeyCase{Qt::Key_A, false, 65},
-    QtKeyCase{Qt::Key_Z, false, 90},
-    QtKeyCase{Qt::Key_0, false, 48},
-    QtKeyCase{Qt::Key_9, false, 57},
-    QtKeyCase{Qt::Key_Exclam, false, 49},        // Shift+1 on a US layout
-    QtKeyCase{Qt::Key_At, false, 50},
-    QtKeyCase{Qt::Key_AsciiCircum, false, 54},
-    QtKeyCase{Qt::Key_ParenLeft, false, 57},
-    QtKeyCase{Qt::Key_ParenRight, false, 48},
-    QtKeyCase{Qt::Key_Asterisk, false, 56},
-    QtKeyCase{Qt::Key_Space, false, 32},
-    QtKeyCase{Qt::Key_Semicolon, false, 0xBA},
-    QtKeyCase{Qt::Key_Colon, false, 0xBA},
-    QtKeyCase{Qt::Key_Equal, false, 0xBB},
-    QtKeyCase{Qt::Key_Plus, false, 0xBB},
-    QtKeyCase{Qt::Key_Comma, false, 0xBC},
-    QtKeyCase{Qt::Key_Less, false, 0xBC},
-    QtKeyCase{Qt::Key_Minus, false, 0xBD},
-    QtKeyCase{Qt::Key_Underscore, false, 0xBD},
-    QtKeyCase{Qt::Key_Period, false, 0xBE},
-    QtKeyCase{Qt::Key_Greater, false, 0xBE},
-    QtKeyCase{Qt::Key_Slash, false, 0xBF},
-    QtKeyCase{Qt::Key_Question, false, 0xBF},
-    QtKeyCase{Qt::Key_QuoteLeft, false, 0xC0},
-    QtKeyCase{Qt::Key_AsciiTilde, false, 0xC0},
-    QtKeyCase{Qt::Key_BracketLeft, false, 0xDB},
-    QtKeyCase{Qt::Key_BraceLeft, false, 0xDB},
-    QtKeyCase{Qt::Key_Backslash, false, 0xDC},
-    QtKeyCase{Qt::Key_Bar, false, 0xDC},
-    QtKeyCase{Qt::Key_BracketRight, false, 0xDD},
-    QtKeyCase{Qt::Key_BraceRight, false, 0xDD},
-    QtKeyCase{Qt::Key_Apostrophe, false, 0xDE},
-    QtKeyCase{Qt::Key_QuoteDbl, false, 0xDE}));
+INSTANTIATE_TEST_SUITE_P(
+    Main, FromQtKey,
+    ::testing::Values(QtKeyCase{Qt::Key_A, false, 65}, QtKeyCase{Qt::Key_Z, false, 90},
+                      QtKeyCase{Qt::Key_0, false, 48}, QtKeyCase{Qt::Key_9, false, 57},
+                      QtKeyCase{Qt::Key_Exclam, false, 49},   // Shift+1 on a US layout
+                      QtKeyCase{Qt::Key_At, false, 50}, QtKeyCase{Qt::Key_AsciiCircum, false, 54},
+                      QtKeyCase{Qt::Key_ParenLeft, false, 57}, QtKeyCase{Qt::Key_ParenRight, false, 48},
+                      QtKeyCase{Qt::Key_Asterisk, false, 56}, QtKeyCase{Qt::Key_Space, false, 32},
+                      QtKeyCase{Qt::Key_Semicolon, false, 0xBA}, QtKeyCase{Qt::Key_Colon, false, 0xBA},
+                      QtKeyCase{Qt::Key_Equal, false, 0xBB}, QtKeyCase{Qt::Key_Plus, false, 0xBB},
+                      QtKeyCase{Qt::Key_Comma, false, 0xBC}, QtKeyCase{Qt::Key_Less, false, 0xBC},
+                      QtKeyCase{Qt::Key_Minus, false, 0xBD}, QtKeyCase{Qt::Key_Underscore, false, 0xBD},
+                      QtKeyCase{Qt::Key_Period, false, 0xBE}, QtKeyCase{Qt::Key_Greater, false, 0xBE},
+                      QtKeyCase{Qt::Key_Slash, false, 0xBF}, QtKeyCase{Qt::Key_Question, false, 0xBF},
+                      QtKeyCase{Qt::Key_QuoteLeft, false, 0xC0}, QtKeyCase{Qt::Key_AsciiTilde, false, 0xC0},
+                      QtKeyCase{Qt::Key_BracketLeft, false, 0xDB}, QtKeyCase{Qt::Key_BraceLeft, false, 0xDB},
+                      QtKeyCase{Qt::Key_Backslash, false, 0xDC}, QtKeyCase{Qt::Key_Bar, false, 0xDC},
+                      QtKeyCase{Qt::Key_BracketRight, false, 0xDD},
+                      QtKeyCase{Qt::Key_BraceRight, false, 0xDD}, QtKeyCase{Qt::Key_Apostrophe, false, 0xDE},
+                      QtKeyCase{Qt::Key_QuoteDbl, false, 0xDE}));
 
-INSTANTIATE_TEST_SUITE_P(Named, FromQtKey, ::testing::Values(
-    QtKeyCase{Qt::Key_Backspace, false, 8},
-    QtKeyCase{Qt::Key_Tab, false, 9},
-    QtKeyCase{Qt::Key_Backtab, false, 9},
-    QtKeyCase{Qt::Key_Return, false, 13},
-    QtKeyCase{Qt::Key_Enter, true, 13},
-    QtKeyCase{Qt::Key_Escape, false, 27},
-    QtKeyCase{Qt::Key_PageUp, false, 33},
-    QtKeyCase{Qt::Key_PageDown, false, 34},
-    QtKeyCase{Qt::Key_End, false, 35},
-    QtKeyCase{Qt::Key_Home, false, 36},
-    QtKeyCase{Qt::Key_Left, false, 37},
-    QtKeyCase{Qt::Key_Up, false, 38},
-    QtKeyCase{Qt::Key_Right, false, 39},
-    QtKeyCase{Qt::Key_Down, false, 40},
-    QtKeyCase{Qt::Key_Insert, false, 45},
-    QtKeyCase{Qt::Key_Delete, false, 46},
-    QtKeyCase{Qt::Key_F1, false, 112},
-    QtKeyCase{Qt::Key_F12, false, 123},
-    QtKeyCase{Qt::Key_F24, false, 135},
-    QtKeyCase{Qt::Key_F25, false, 0},
-    QtKeyCase{Qt::Key_Shift, false, 16},
-    QtKeyCase{Qt::Key_Control, false, 17},
-    QtKeyCase{Qt::Key_Alt, false, 18},
-    QtKeyCase{Qt::Key_Pause, false, 19},
-    QtKeyCase{Qt::Key_CapsLock, false, 20},
-    QtKeyCase{Qt::Key_Print, false, 44},
-    QtKeyCase{Qt::Key_NumLock, false, 144},
-    QtKeyCase{Qt::Key_ScrollLock, false, 145},
-    QtKeyCase{Qt::Key_Eacute, false, 0},
-    QtKeyCase{Qt::Key_VolumeUp, false, 0},
-    QtKeyCase{Qt::Key_unknown, false, 0},
-    QtKeyCase{0, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Named, FromQtKey,
+    ::testing::Values(QtKeyCase{Qt::Key_Backspace, false, 8}, QtKeyCase{Qt::Key_Tab, false, 9},
+                      QtKeyCase{Qt::Key_Backtab, false, 9}, QtKeyCase{Qt::Key_Return, false, 13},
+                      QtKeyCase{Qt::Key_Enter, true, 13}, QtKeyCase{Qt::Key_Escape, false, 27},
+                      QtKeyCase{Qt::Key_PageUp, false, 33}, QtKeyCase{Qt::Key_PageDown, false, 34},
+                      QtKeyCase{Qt::Key_End, false, 35}, QtKeyCase{Qt::Key_Home, false, 36},
+                      QtKeyCase{Qt::Key_Left, false, 37}, QtKeyCase{Qt::Key_Up, false, 38},
+                      QtKeyCase{Qt::Key_Right, false, 39}, QtKeyCase{Qt::Key_Down, false, 40},
+                      QtKeyCase{Qt::Key_Insert, false, 45}, QtKeyCase{Qt::Key_Delete, false, 46},
+                      QtKeyCase{Qt::Key_F1, false, 112}, QtKeyCase{Qt::Key_F12, false, 123},
+                      QtKeyCase{Qt::Key_F24, false, 135}, QtKeyCase{Qt::Key_F25, false, 0},
+                      QtKeyCase{Qt::Key_Shift, false, 16}, QtKeyCase{Qt::Key_Control, false, 17},
+                      QtKeyCase{Qt::Key_Alt, false, 18}, QtKeyCase{Qt::Key_Pause, false, 19},
+                      QtKeyCase{Qt::Key_CapsLock, false, 20}, QtKeyCase{Qt::Key_Print, false, 44},
+                      QtKeyCase{Qt::Key_NumLock, false, 144}, QtKeyCase{Qt::Key_ScrollLock, false, 145},
+                      QtKeyCase{Qt::Key_Eacute, false, 0}, QtKeyCase{Qt::Key_VolumeUp, false, 0},
+                      QtKeyCase{Qt::Key_unknown, false, 0}, QtKeyCase{0, false, 0}));
 
-INSTANTIATE_TEST_SUITE_P(Keypad, FromQtKey, ::testing::Values(
-    QtKeyCase{Qt::Key_0, true, 96},
-    QtKeyCase{Qt::Key_1, true, 97},
-    QtKeyCase{Qt::Key_9, true, 105},
-    QtKeyCase{Qt::Key_Asterisk, true, 106},
-    QtKeyCase{Qt::Key_Plus, true, 107},
-    QtKeyCase{Qt::Key_Minus, true, 109},
-    QtKeyCase{Qt::Key_Period, true, 110},
-    QtKeyCase{Qt::Key_Comma, true, 110},          // decimal comma layouts
-    QtKeyCase{Qt::Key_Slash, true, 111},
-    QtKeyCase{Qt::Key_End, true, 35},             // Num Lock off: the navigation key
-    QtKeyCase{Qt::Key_Delete, true, 46},
-    QtKeyCase{Qt::Key_Clear, true, 12}));
+INSTANTIATE_TEST_SUITE_P(
+    Keypad, FromQtKey,
+    ::testing::Values(QtKeyCase{Qt::Key_0, true, 96}, QtKeyCase{Qt::Key_1, true, 97},
+                      QtKeyCase{Qt::Key_9, true, 105}, QtKeyCase{Qt::Key_Asterisk, true, 106},
+                      QtKeyCase{Qt::Key_Plus, true, 107}, QtKeyCase{Qt::Key_Minus, true, 109},
+                      QtKeyCase{Qt::Key_Period, true, 110},
+                      QtKeyCase{Qt::Key_Comma, true, 110},   // decimal comma layouts
+                      QtKeyCase{Qt::Key_Slash, true, 111},
+                      QtKeyCase{Qt::Key_End, true, 35},   // Num Lock off: the navigation key
+                      QtKeyCase{Qt::Key_Delete, true, 46}, QtKeyCase{Qt::Key_Clear, true, 12}));
 
 // A key event as the X11 platform plugin delivers it: keysym and keycode filled in.
 struct EventCase {
@@ -122,7 +89,10 @@ struct EventCase {
     int vk;
 };
 
-void PrintTo(const EventCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const EventCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class FromEvent : public ::testing::TestWithParam<EventCase> {};
 
@@ -131,8 +101,8 @@ TEST_P(FromEvent, VirtualKey)
     const EventCase &c = GetParam();
     // An own device: Qt's default keyboard, made on demand without an application, is never freed.
     const QInputDevice keyboard(QStringLiteral("keyboard"), 1, QInputDevice::DeviceType::Keyboard);
-    const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.keycode, c.keysym, 0, QString(),
-                          false, 1, &keyboard);
+    const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.keycode, c.keysym, 0, QString(), false, 1,
+                          &keyboard);
     EXPECT_EQ(virtualKeyOf(event), c.vk) << c.what;
 }
 
@@ -140,31 +110,33 @@ constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
 constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers kKeypad = Qt::KeypadModifier;
 
-INSTANTIATE_TEST_SUITE_P(Cases, FromEvent, ::testing::Values(
-    EventCase{"US Shift+1", Qt::Key_Exclam, kShift | Qt::ControlModifier, 10, XK_exclam, 49},
-    EventCase{"US Shift+;", Qt::Key_Colon, kShift, 47, XK_colon, 0xBA},
-    EventCase{"Shift+a", Qt::Key_A, kShift, 38, XK_A, 65},
-    EventCase{"a", Qt::Key_A, kNone, 38, XK_a, 65},
-    EventCase{"keypad 1", Qt::Key_1, kKeypad, 87, XK_KP_1, 97},
-    EventCase{"keypad 1, Num Lock off", Qt::Key_End, kKeypad, 87, XK_KP_End, 35},
-    EventCase{"keypad *", Qt::Key_Asterisk, kKeypad, 63, XK_KP_Multiply, 106},
-    EventCase{"keypad decimal comma", Qt::Key_Comma, kKeypad, 91, XK_KP_Separator, 110},
-    EventCase{"keypad Enter", Qt::Key_Enter, kKeypad, 104, XK_KP_Enter, 13},
-    EventCase{"Shift+Tab", Qt::Key_Backtab, kShift, 23, XK_ISO_Left_Tab, 9},
-    EventCase{"F1", Qt::Key_F1, kNone, 67, XK_F1, 112},
-    EventCase{"Right Ctrl", Qt::Key_Control, Qt::ControlModifier, 105, XK_Control_R, 17},
-    EventCase{"AltGr", Qt::Key_AltGr, kNone, 108, XK_ISO_Level3_Shift, 18},
-    // Czech layout: the digit row types accented letters unshifted, yet is the digit row.
-    EventCase{"Czech 2 (e caron)", 0x11A, kNone, 11, XK_ecaron, 50},
-    EventCase{"Czech 0 (e acute)", Qt::Key_Eacute, kNone, 19, XK_eacute, 48},
-    EventCase{"Czech Shift+2", Qt::Key_2, kShift, 11, XK_2, 50},
-    EventCase{"Czech u acute", Qt::Key_Uacute, kNone, 34, XK_uacute, 0xDB},
-    EventCase{"Czech dead acute", Qt::Key_Dead_Acute, kNone, 21, XK_dead_acute, 0xBB},
-    EventCase{"Czech z (US y position)", Qt::Key_Z, kNone, 29, XK_z, 90},
-    // Without native data (a synthesized event) the Qt key decides.
-    EventCase{"synthesized Shift+1", Qt::Key_Exclam, kShift, 0, 0, 49},
-    EventCase{"synthesized keypad 5", Qt::Key_5, kKeypad, 0, 0, 101},
-    EventCase{"volume key", Qt::Key_VolumeUp, kNone, 123, XF86XK_AudioRaiseVolume, 0},
-    EventCase{"unknown", 0, kNone, 0, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FromEvent,
+    ::testing::Values(EventCase{"US Shift+1", Qt::Key_Exclam, kShift | Qt::ControlModifier, 10, XK_exclam,
+                                49},
+                      EventCase{"US Shift+;", Qt::Key_Colon, kShift, 47, XK_colon, 0xBA},
+                      EventCase{"Shift+a", Qt::Key_A, kShift, 38, XK_A, 65},
+                      EventCase{"a", Qt::Key_A, kNone, 38, XK_a, 65},
+                      EventCase{"keypad 1", Qt::Key_1, kKeypad, 87, XK_KP_1, 97},
+                      EventCase{"keypad 1, Num Lock off", Qt::Key_End, kKeypad, 87, XK_KP_End, 35},
+                      EventCase{"keypad *", Qt::Key_Asterisk, kKeypad, 63, XK_KP_Multiply, 106},
+                      EventCase{"keypad decimal comma", Qt::Key_Comma, kKeypad, 91, XK_KP_Separator, 110},
+                      EventCase{"keypad Enter", Qt::Key_Enter, kKeypad, 104, XK_KP_Enter, 13},
+                      EventCase{"Shift+Tab", Qt::Key_Backtab, kShift, 23, XK_ISO_Left_Tab, 9},
+                      EventCase{"F1", Qt::Key_F1, kNone, 67, XK_F1, 112},
+                      EventCase{"Right Ctrl", Qt::Key_Control, Qt::ControlModifier, 105, XK_Control_R, 17},
+                      EventCase{"AltGr", Qt::Key_AltGr, kNone, 108, XK_ISO_Level3_Shift, 18},
+                      // Czech layout: the digit row types accented letters unshifted, yet is the digit row.
+                      EventCase{"Czech 2 (e caron)", 0x11A, kNone, 11, XK_ecaron, 50},
+                      EventCase{"Czech 0 (e acute)", Qt::Key_Eacute, kNone, 19, XK_eacute, 48},
+                      EventCase{"Czech Shift+2", Qt::Key_2, kShift, 11, XK_2, 50},
+                      EventCase{"Czech u acute", Qt::Key_Uacute, kNone, 34, XK_uacute, 0xDB},
+                      EventCase{"Czech dead acute", Qt::Key_Dead_Acute, kNone, 21, XK_dead_acute, 0xBB},
+                      EventCase{"Czech z (US y position)", Qt::Key_Z, kNone, 29, XK_z, 90},
+                      // Without native data (a synthesized event) the Qt key decides.
+                      EventCase{"synthesized Shift+1", Qt::Key_Exclam, kShift, 0, 0, 49},
+                      EventCase{"synthesized keypad 5", Qt::Key_5, kKeypad, 0, 0, 101},
+                      EventCase{"volume key", Qt::Key_VolumeUp, kNone, 123, XF86XK_AudioRaiseVolume, 0},
+                      EventCase{"unknown", 0, kNone, 0, 0, 0}));
 
-} // namespace
+}   // namespace

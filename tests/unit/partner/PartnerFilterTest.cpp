@@ -10,7 +10,11 @@ namespace {
 
 TEST(PartnerFilter, OneRow)
 {
-    const struct { const char *nazev; const char *phrase; bool listed; } cases[] = {
+    const struct {
+        const char *nazev;
+        const char *phrase;
+        bool listed;
+    } cases[] = {
         {"Novák s.r.o., Dlouhá 5, 11000, Praha 1", "", true},
         {"", "", true},   // a NULL row while the phrase is empty
         {"", " ", false},
@@ -58,14 +62,26 @@ TEST(PartnerFilter, OnePassListsWhatTheRowRuleLists)
     // Texts end to end invite hits across the end of a row; empty rows, several hits in one row
     // and characters of two and three UTF-8 bytes are in the mix.
     const QStringList texts = {
-        QStringLiteral("Novák s.r.o."), QStringLiteral(""), QStringLiteral("NOVOTNÝ"), QStringLiteral("nov nov nov"),
-        QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("Šťastný a syn, Nová 12"), QStringLiteral(""),
-        QStringLiteral("€ č"), QStringLiteral("ě"), QStringLiteral("x"), QStringLiteral("Straße"), QStringLiteral("nov"),
+        QStringLiteral("Novák s.r.o."),
+        QStringLiteral(""),
+        QStringLiteral("NOVOTNÝ"),
+        QStringLiteral("nov nov nov"),
+        QStringLiteral("ab"),
+        QStringLiteral("cd"),
+        QStringLiteral("Šťastný a syn, Nová 12"),
+        QStringLiteral(""),
+        QStringLiteral("€ č"),
+        QStringLiteral("ě"),
+        QStringLiteral("x"),
+        QStringLiteral("Straße"),
+        QStringLiteral("nov"),
     };
     const QStringList phrases = {
-        QStringLiteral(""), QStringLiteral("nov"), QStringLiteral("bc"), QStringLiteral("abcd"), QStringLiteral("b"),
-        QStringLiteral("Novák s.r.o.NOV"), QStringLiteral("č ě"), QStringLiteral("čě"), QStringLiteral("€"), QStringLiteral("ss"),
-        QStringLiteral(" "), QStringLiteral("12"), QStringLiteral("nováková"), QStringLiteral("x"), QStringLiteral("xstra"),
+        QStringLiteral(""),         QStringLiteral("nov"), QStringLiteral("bc"),
+        QStringLiteral("abcd"),     QStringLiteral("b"),   QStringLiteral("Novák s.r.o.NOV"),
+        QStringLiteral("č ě"),      QStringLiteral("čě"),  QStringLiteral("€"),
+        QStringLiteral("ss"),       QStringLiteral(" "),   QStringLiteral("12"),
+        QStringLiteral("nováková"), QStringLiteral("x"),   QStringLiteral("xstra"),
     };
     const PartnerRows rows = rowsOf(texts);
     for (const QString &phrase : phrases)
@@ -86,20 +102,26 @@ TEST(PartnerFilter, OnePassListsWhatTheRowRuleLists)
         QString phrase;
         for (int n = 1 + int(random.bounded(3)); n > 0; --n)
             phrase += alphabet[int(random.bounded(int(alphabet.size())))];
-        ASSERT_EQ(PartnerFilter::listedRows(manyRows, phrase), oneByOne(many, phrase)) << phrase.toStdString();
+        ASSERT_EQ(PartnerFilter::listedRows(manyRows, phrase), oneByOne(many, phrase))
+            << phrase.toStdString();
     }
 }
 
 TEST(PartnerRows, EncodesAsQtDoesAndUpperCasesByTheFilterRule)
 {
     const QString texts[] = {
-        QStringLiteral("Žluťoučký kůň úpěl ďábelské ódy"), QStringLiteral("abc XYZ 0-9 \"'; ~"),
-        QStringLiteral("ÿ µ ı ǆ ß ŉ ﬀ"),                        // odd cases of upper-casing
-        QStringLiteral("€ ‰ ‚ ¤ Ω ж ა"),                          // three-byte and other scripts
-        QStringLiteral("𝄞 𐐨 😀"),                                // outside the BMP, 𐐨 has a capital
-        QString::fromUtf16(u"a\xD800" u"b\xDC00" u"c\xD800"),    // lone surrogates
+        QStringLiteral("Žluťoučký kůň úpěl ďábelské ódy"),
+        QStringLiteral("abc XYZ 0-9 \"'; ~"),
+        QStringLiteral("ÿ µ ı ǆ ß ŉ ﬀ"),   // odd cases of upper-casing
+        QStringLiteral("€ ‰ ‚ ¤ Ω ж ა"),   // three-byte and other scripts
+        QStringLiteral("𝄞 𐐨 😀"),   // outside the BMP, 𐐨 has a capital
+        QString::fromUtf16(u"a\xD800"
+                           u"b\xDC00"
+                           u"c\xD800"),   // lone surrogates
         QString(),
-        QStringLiteral("ab"), QStringLiteral("abcd"), QStringLiteral("abcdefgh@[`{"),   // whole blocks of four
+        QStringLiteral("ab"),
+        QStringLiteral("abcd"),
+        QStringLiteral("abcdefgh@[`{"),   // whole blocks of four
         QStringLiteral("Novák s.r.o., Dlouhá 5, 11000, Praha 1 and some more ASCII"),
     };
     QString everyAscii;
@@ -118,7 +140,8 @@ TEST(PartnerRows, EncodesAsQtDoesAndUpperCasesByTheFilterRule)
 
 TEST(PartnerRows, GivesBackEachRowAsAppended)
 {
-    const QStringList texts = {QStringLiteral("Žluťoučký kůň a.s."), QStringLiteral(""), QStringLiteral("𝄞 a\u00A0b")};
+    const QStringList texts = {QStringLiteral("Žluťoučký kůň a.s."), QStringLiteral(""),
+                               QStringLiteral("𝄞 a\u00A0b")};
     const PartnerRows rows = rowsOf(texts);
     ASSERT_EQ(rows.size(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -131,4 +154,4 @@ TEST(PartnerRows, GivesBackEachRowAsAppended)
     EXPECT_TRUE(rows.nazev(3).isNull());
 }
 
-} // namespace
+}   // namespace

@@ -11,7 +11,9 @@ namespace {
 
 class RecordingBackend : public HotKeyBackend {
 public:
-    RecordingBackend(std::vector<std::string> &log, std::set<std::uint16_t> &refused) : log_(log), refused_(refused) {}
+    RecordingBackend(std::vector<std::string> &log, std::set<std::uint16_t> &refused) :
+        log_(log), refused_(refused)
+    {}
     bool grab(std::uint16_t code) override
     {
         log_.push_back("grab " + std::to_string(code));
@@ -77,7 +79,11 @@ TEST(HotKey, SetActivateDeactivate)
         {"inactive: a new code is only stored", {"49227"}, {}, false, 49227},
         {"the stored code is grabbed later", {"49227", "a"}, {"grab 49227"}, true, 49227},
         {"active: the same code changes nothing", {"a", "49231"}, {"grab 49231"}, true, 49231},
-        {"active: a new code is put in force at once", {"a", "49227"}, {"grab 49231", "ungrab", "grab 49227"}, true, 49227},
+        {"active: a new code is put in force at once",
+         {"a", "49227"},
+         {"grab 49231", "ungrab", "grab 49227"},
+         true,
+         49227},
         {"setting a code does not activate", {"a", "d", "49227"}, {"grab 49231", "ungrab"}, false, 49227},
         {"each activation grabs again", {"a", "d", "a"}, {"grab 49231", "ungrab", "grab 49231"}, true, 49231},
     };
@@ -129,4 +135,4 @@ TEST(HotKey, PressesCountOnlyWhileActiveAndTheEndReleases)
     EXPECT_EQ(f.log, std::vector<std::string>{"ungrab"});
 }
 
-} // namespace
+}   // namespace

@@ -19,11 +19,19 @@ TEST(ToolkitOffsets, TheCountTellsTheUnit)
     };
     const std::vector<Case> cases = {
         // Counted in code points (GTK): every offset moves past the pairs before it.
-        {5, 0, 0}, {5, 1, 2}, {5, 2, 3}, {5, 3, 5}, {5, 5, 7},
-        {5, 6, 8}, {5, 9, 11},   // beyond the end it stays beyond by as much
+        {5, 0, 0},
+        {5, 1, 2},
+        {5, 2, 3},
+        {5, 3, 5},
+        {5, 5, 7},
+        {5, 6, 8},
+        {5, 9, 11},   // beyond the end it stays beyond by as much
         {5, -1, -1},
         // Counted in UTF-16 units (Qt): offsets stay.
-        {7, 0, 0}, {7, 3, 3}, {7, 7, 7}, {7, 9, 9},
+        {7, 0, 0},
+        {7, 3, 3},
+        {7, 7, 7},
+        {7, 9, 9},
     };
     for (const Case &c : cases) {
         const ToolkitOffsets offsets(kText, c.count);
@@ -36,7 +44,8 @@ TEST(ToolkitOffsets, UnitMattersOnlyWithPairsAndAStrayCountIsUnknown)
 {
     EXPECT_TRUE(ToolkitOffsets::unitMatters(kText));
     EXPECT_FALSE(ToolkitOffsets::unitMatters(u"Čeština 123"));
-    EXPECT_FALSE(ToolkitOffsets::unitMatters(std::u16string(1, char16_t(0xD83D)))) << "a lone half is one unit";
+    EXPECT_FALSE(ToolkitOffsets::unitMatters(std::u16string(1, char16_t(0xD83D))))
+        << "a lone half is one unit";
 
     // Without pairs the count is not needed at all.
     const ToolkitOffsets plain(u"Čeština 123", -1);
@@ -47,4 +56,4 @@ TEST(ToolkitOffsets, UnitMattersOnlyWithPairsAndAStrayCountIsUnknown)
     EXPECT_FALSE(ToolkitOffsets(kText, 6).known());
 }
 
-} // namespace
+}   // namespace

@@ -79,7 +79,8 @@ TEST_F(Viewer, BrokenPdfShowsAShortMessageInItsPlace)
         {"fa.pdf", std::nullopt, "Soubor fa.pdf nebyl nalezen."},
         {"obj.pdf", QByteArray(), "Soubor obj.pdf je prázdný."},
         {"sml.pdf", QByteArray("this is no PDF at all\n"), "Soubor sml.pdf je poškozený nebo to není PDF."},
-        {"cut.pdf", QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Cat"), "Soubor cut.pdf je poškozený nebo to není PDF."},
+        {"cut.pdf", QByteArray("%PDF-1.4\n1 0 obj\n<< /Type /Cat"),
+         "Soubor cut.pdf je poškozený nebo to není PDF."},
         {"none.pdf", TestPdf::withoutPages(), "Soubor none.pdf neobsahuje žádnou stránku."},
     };
     for (const auto &c : cases) {
@@ -169,7 +170,9 @@ TEST_F(Viewer, PagesInViewRenderBeforeTheFirstPaintAtTheSizeTheyAreDrawn)
         ASSERT_TRUE(waitFor([&] { return painted; }));
         EXPECT_EQ(firstPage.size(), expected);
         const QSize shown = view()->viewport()->size();
-        EXPECT_EQ(TestPdf::darkBands(view()->viewport()->grab(QRect(0, 0, shown.width(), shown.height() / 2)).toImage()), 1);
+        EXPECT_EQ(TestPdf::darkBands(
+                      view()->viewport()->grab(QRect(0, 0, shown.width(), shown.height() / 2)).toImage()),
+                  1);
     }
 }
 
@@ -240,7 +243,8 @@ TEST_F(Viewer, KeepsTheImagesOfThePagesInViewOnlyAndOnlyWhileInUse)
     const int margins = 12, spacing = 3;
     const int pageHeight = (bar->maximum() + shown.height() - margins - 5 * spacing) / 6;
     auto upperHalfBands = [&] {
-        return TestPdf::darkBands(view()->viewport()->grab(QRect(0, 0, shown.width(), shown.height() / 2)).toImage());
+        return TestPdf::darkBands(
+            view()->viewport()->grab(QRect(0, 0, shown.width(), shown.height() / 2)).toImage());
     };
     for (int page = 1; page <= 5; ++page) {
         bar->setValue((page - 1) * (pageHeight + spacing));
@@ -271,8 +275,8 @@ TEST_F(Viewer, ZoomsByButtonWheelAndKeysAndFitsTheWidthAgain)
 
     auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
         const QPointF at(100, 100);
-        QWheelEvent e(at, view()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
-                      Qt::NoScrollPhase, false);
+        QWheelEvent e(at, view()->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(view()->viewport(), &e);
     };
     wheel(120, Qt::ControlModifier);
@@ -308,10 +312,11 @@ QStringList pdfLibraryLog(const std::function<void()> &run)
     QStringList lines;
     log = &lines;
     QLoggingCategory::setFilterRules(QStringLiteral("qt.pdf.document.debug=true"));
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
-        if (log && context.category && QByteArray(context.category) == "qt.pdf.document")
-            *log << text;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &text) {
+            if (log && context.category && QByteArray(context.category) == "qt.pdf.document")
+                *log << text;
+        });
     run();
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
@@ -403,4 +408,4 @@ TEST_F(Viewer, LeavingAPdfLetsGoOfItsFileAtOnce)
     EXPECT_EQ(browser.message(), QStringLiteral("Prohlížeč webových stránek není k dispozici."));
 }
 
-} // namespace
+}   // namespace

@@ -31,30 +31,30 @@ TEST_P(Showing, GivesTheAddress)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Showing,
-    ::testing::Values(
-        ShowingCase{"invoice file, Windows folder with a blank", "fa.pdf", "27082440", "C:\\Program Files\\Rizarud\\",
-                    "file:///C:/Program Files/Rizarud/fa.pdf"},
-        ShowingCase{"network share keeps both leading slashes", "obj.pdf", "", "\\\\server\\share\\dir\\",
-                    "file://///server/share/dir/obj.pdf"},
-        ShowingCase{"POSIX folder: its own slash is the third one", "sml.pdf", "1", "/opt/tar vel/",
-                    "file:///opt/tar vel/sml.pdf"},
-        ShowingCase{"nothing is encoded in a file address", "mirvaklon.pdf", "", "/tmp/a%20b#c?d/",
-                    "file:///tmp/a%20b#c?d/mirvaklon.pdf"},
-        ShowingCase{"\".pdf\" anywhere makes a file name", "x.pdf.bak", "", "/p/", "file:///p/x.pdf.bak"},
-        ShowingCase{"card with the own company number", "12345679", "27082440", "/p/",
-                    "http://127.0.0.1:8080/tarvel/karta_firma.php?icof=12345679&ico=27082440"},
-        ShowingCase{"card without an own company number ends in &ico=", "12345678", "", "/p/",
-                    "http://127.0.0.1:8080/tarvel/karta_firma.php?icof=12345678&ico="},
-        ShowingCase{"upper-case FA.PDF is no file name", "FA.PDF", "27082440", "/p/",
-                    "http://127.0.0.1:8080/tarvel/karta_firma.php?icof=FA.PDF&ico=27082440"},
-        ShowingCase{"card values are inserted as they stand", "12 34&5", "a b", "/p/",
-                    "http://127.0.0.1:8080/tarvel/karta_firma.php?icof=12 34&5&ico=a b"}));
+    ::testing::Values(ShowingCase{"invoice file, Windows folder with a blank", "fa.pdf", "27082440",
+                                  "C:\\Program Files\\Rizarud\\", "file:///C:/Program Files/Rizarud/fa.pdf"},
+                      ShowingCase{"network share keeps both leading slashes", "obj.pdf", "",
+                                  "\\\\server\\share\\dir\\", "file://///server/share/dir/obj.pdf"},
+                      ShowingCase{"POSIX folder: its own slash is the third one", "sml.pdf", "1",
+                                  "/opt/tar vel/", "file:///opt/tar vel/sml.pdf"},
+                      ShowingCase{"nothing is encoded in a file address", "mirvaklon.pdf", "",
+                                  "/tmp/a%20b#c?d/", "file:///tmp/a%20b#c?d/mirvaklon.pdf"},
+                      ShowingCase{"\".pdf\" anywhere makes a file name", "x.pdf.bak", "", "/p/",
+                                  "file:///p/x.pdf.bak"},
+                      ShowingCase{"card with the own company number", "12345679", "27082440", "/p/",
+                                  "http://127.0.0.1:8080/tarvel/karta_firma.php?icof=12345679&ico=27082440"},
+                      ShowingCase{"card without an own company number ends in &ico=", "12345678", "", "/p/",
+                                  "http://127.0.0.1:8080/tarvel/karta_firma.php?icof=12345678&ico="},
+                      ShowingCase{"upper-case FA.PDF is no file name", "FA.PDF", "27082440", "/p/",
+                                  "http://127.0.0.1:8080/tarvel/karta_firma.php?icof=FA.PDF&ico=27082440"},
+                      ShowingCase{"card values are inserted as they stand", "12 34&5", "a b", "/p/",
+                                  "http://127.0.0.1:8080/tarvel/karta_firma.php?icof=12 34&5&ico=a b"}));
 
 TEST(PreviewAddress, DefaultScriptsAndTheClosingPage)
 {
     EXPECT_EQ(PreviewAddress::kDefaultScriptsAddress, QStringLiteral("http://localhost/tarvel"));
-    EXPECT_EQ(PreviewAddress::forShowing(QStringLiteral("12345679"), QStringLiteral("1"), PreviewAddress::kDefaultScriptsAddress,
-                                         QStringLiteral("/p/")),
+    EXPECT_EQ(PreviewAddress::forShowing(QStringLiteral("12345679"), QStringLiteral("1"),
+                                         PreviewAddress::kDefaultScriptsAddress, QStringLiteral("/p/")),
               QStringLiteral("http://localhost/tarvel/karta_firma.php?icof=12345679&ico=1"));
     EXPECT_EQ(PreviewAddress::fileAddress(QStringLiteral("C:\\Rizarud\\"), QStringLiteral("index.html")),
               QStringLiteral("file:///C:/Rizarud/index.html"));
@@ -73,7 +73,8 @@ TEST(PreviewPlace, FollowsTheFullScreenSizeUnclamped)
         {{640, 480}, {-185, 25, 800, 430}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PreviewWindow::placeOn(c.screen), c.expected) << c.screen.width() << "x" << c.screen.height();
+        EXPECT_EQ(PreviewWindow::placeOn(c.screen), c.expected)
+            << c.screen.width() << "x" << c.screen.height();
 }
 
 TEST(ViewerAddress, SortsAddressesByWhatShowsThem)
@@ -108,10 +109,11 @@ TEST(ViewerAddress, ReadsBackTheFileOfEveryPosixFolder)
     // Whatever the folder holds, the viewer opens the very file the address was made from.
     for (const char *folder : {"/opt/x/", "/tmp/a b/", "/tmp/50%25 off/", "/tmp/#1?/", "/tmp/ěščř ü/", "/"}) {
         const QString dir = QString::fromUtf8(folder);
-        const ViewerAddress a = ViewerAddress::classify(PreviewAddress::fileAddress(dir, QStringLiteral("fa.pdf")));
+        const ViewerAddress a =
+            ViewerAddress::classify(PreviewAddress::fileAddress(dir, QStringLiteral("fa.pdf")));
         EXPECT_EQ(a.kind, ViewerAddress::Kind::Pdf) << folder;
         EXPECT_EQ(a.localPath, dir + QStringLiteral("fa.pdf")) << folder;
     }
 }
 
-} // namespace
+}   // namespace

@@ -18,7 +18,8 @@ QString ldd(const QString &file)
 }
 
 const QString kProgram = QStringLiteral(MV_PROGRAM_DIR "/mirvaklon");
-const QString kModule = QStringLiteral(MV_PROGRAM_DIR "/plugins/") + QLatin1String(WebEngineModule::kFileName);
+const QString kModule =
+    QStringLiteral(MV_PROGRAM_DIR "/plugins/") + QLatin1String(WebEngineModule::kFileName);
 
 TEST(ProgramLinks, ExecutableLeavesTheBrowserEngineToItsModule)
 {
@@ -40,4 +41,4 @@ TEST(ProgramLinks, ModuleDeclaresTheViewerInterface)
     EXPECT_FALSE(loader.isLoaded());
 }
 
-} // namespace
+}   // namespace

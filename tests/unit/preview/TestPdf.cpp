@@ -77,7 +77,7 @@ bool dark(QRgb pixel)
 {
     return qAlpha(pixel) >= 128 && qGray(pixel) < 128;
 }
-} // namespace
+}   // namespace
 
 int darkBands(const QImage &image)
 {
@@ -104,4 +104,4 @@ double darkShare(const QImage &image)
     return double(count) / (double(image.width()) * image.height());
 }
 
-} // namespace TestPdf
+}   // namespace TestPdf

@@ -23,4 +23,4 @@ int darkBands(const QImage &image);
 // Share of pixels darker than mid grey.
 double darkShare(const QImage &image);
 
-} // namespace TestPdf
+}   // namespace TestPdf

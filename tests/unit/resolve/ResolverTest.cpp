@@ -17,7 +17,7 @@ public:
     ResolverSettings settings;
     std::deque<ResolverSettings> settingsQueue;   // consumed first, one per read
     int year = 1;
-    std::deque<std::optional<QString>> typed;     // answers of the input box, in order
+    std::deque<std::optional<QString>> typed;   // answers of the input box, in order
     std::function<void()> onClose;
     int reads = 0;
 
@@ -127,41 +127,39 @@ TEST_P(Dispatch, CallsInOrder)
 const QString kClose = QStringLiteral("close");
 const QString kForget = QStringLiteral("entry [poslední:] off");
 
-INSTANTIATE_TEST_SUITE_P(Accepted, Dispatch, ::testing::Values(
-    // Company numbers: a valid check digit with the card switch on is never a contract.
-    DispatchCase{"12345679", "c", 1, 1, {kClose, "card 12345679", "entry [poslední: 12345679] on"}},
-    DispatchCase{"12345679", "cs", 0, 1, {kClose, "card 12345679", "entry [poslední: 12345679] on"}},
-    DispatchCase{"12345679", "s", 1, 1, {kClose, "contract 12345679"}},
-    DispatchCase{"12345678", "cs", 1, 1, {kClose, "contract 12345678"}},
-    DispatchCase{"12345678", "c", 1, 1, {kClose}},
-    DispatchCase{"12345679", "iob", 1, 1, {kClose}},
-    DispatchCase{"-1234567", "iob", 1, 1, {kClose}},   // no check digit work with both off
-    // Orders: the invoice switch plays no part.
-    DispatchCase{"1100000123", "o", 0, 1, {kClose, "order 1100000123 mode 0"}},
-    DispatchCase{"1200000456", "o", 1, 1, {kClose, "order 1200000456 mode 1"}},
-    DispatchCase{"1100000123", "i", 1, 1, {kClose}},
-    DispatchCase{"1200000456", "i", 1, 1, {kClose}},
-    // Invoices and the year rule (today is 2024-06-15).
-    DispatchCase{"2024000123", "i", 1, 1, {kClose, "invoice 2024000123 mode 1"}},
-    DispatchCase{"2023000123", "i", 2, 1, {kClose, "invoice 2023000123 mode 2"}},
-    DispatchCase{"2022000123", "i", 1, 1, {kClose}},
-    DispatchCase{"2024000123", "o", 1, 1, {kClose}},
-    // Two-digit years: in 2024 no ten-digit "24..." or "23..." is a 32-bit integer, so 2021.
-    DispatchCase{"2100000123", "i", 1, 0, {kClose, "invoice 2100000123 mode 1"}, QDate(2021, 3, 1)},
-    DispatchCase{"2000000123", "i", 1, 2, {kClose, "invoice 2000000123 mode 1"}, QDate(2021, 3, 1)},
-    DispatchCase{"2100000123", "i", 1, 1, {kClose}, QDate(2021, 3, 1)},
-    DispatchCase{"2024000123", "i", 1, 0, {kClose}},
-    DispatchCase{"2147483647", "i", 1, 1, {kClose}},
-    DispatchCase{"$7FFFFFFF", "icosb", 1, 1, {"input [$7FFFFFFF]"}}));   // an integer, 9 characters
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, Dispatch,
+    ::testing::Values(
+        // Company numbers: a valid check digit with the card switch on is never a contract.
+        DispatchCase{"12345679", "c", 1, 1, {kClose, "card 12345679", "entry [poslední: 12345679] on"}},
+        DispatchCase{"12345679", "cs", 0, 1, {kClose, "card 12345679", "entry [poslední: 12345679] on"}},
+        DispatchCase{"12345679", "s", 1, 1, {kClose, "contract 12345679"}},
+        DispatchCase{"12345678", "cs", 1, 1, {kClose, "contract 12345678"}},
+        DispatchCase{"12345678", "c", 1, 1, {kClose}}, DispatchCase{"12345679", "iob", 1, 1, {kClose}},
+        DispatchCase{"-1234567", "iob", 1, 1, {kClose}},   // no check digit work with both off
+        // Orders: the invoice switch plays no part.
+        DispatchCase{"1100000123", "o", 0, 1, {kClose, "order 1100000123 mode 0"}},
+        DispatchCase{"1200000456", "o", 1, 1, {kClose, "order 1200000456 mode 1"}},
+        DispatchCase{"1100000123", "i", 1, 1, {kClose}}, DispatchCase{"1200000456", "i", 1, 1, {kClose}},
+        // Invoices and the year rule (today is 2024-06-15).
+        DispatchCase{"2024000123", "i", 1, 1, {kClose, "invoice 2024000123 mode 1"}},
+        DispatchCase{"2023000123", "i", 2, 1, {kClose, "invoice 2023000123 mode 2"}},
+        DispatchCase{"2022000123", "i", 1, 1, {kClose}}, DispatchCase{"2024000123", "o", 1, 1, {kClose}},
+        // Two-digit years: in 2024 no ten-digit "24..." or "23..." is a 32-bit integer, so 2021.
+        DispatchCase{"2100000123", "i", 1, 0, {kClose, "invoice 2100000123 mode 1"}, QDate(2021, 3, 1)},
+        DispatchCase{"2000000123", "i", 1, 2, {kClose, "invoice 2000000123 mode 1"}, QDate(2021, 3, 1)},
+        DispatchCase{"2100000123", "i", 1, 1, {kClose}, QDate(2021, 3, 1)},
+        DispatchCase{"2024000123", "i", 1, 0, {kClose}}, DispatchCase{"2147483647", "i", 1, 1, {kClose}},
+        DispatchCase{"$7FFFFFFF", "icosb", 1, 1, {"input [$7FFFFFFF]"}}));   // an integer, 9 characters
 
-INSTANTIATE_TEST_SUITE_P(NotAccepted, Dispatch, ::testing::Values(
-    DispatchCase{"2147483648", "ios", 1, 1, {kForget}},
-    DispatchCase{"", "icos", 1, 1, {kForget}},
-    DispatchCase{"123456789", "icos", 1, 1, {kForget}},
-    DispatchCase{"abcdefgh", "icos", 1, 1, {kForget}},
-    DispatchCase{"12345679 ", "icos", 1, 1, {kForget}},
-    DispatchCase{"2147483648", "b", 1, 1, {"input [2147483648]"}},
-    DispatchCase{"", "b", 1, 1, {"input []"}}));
+INSTANTIATE_TEST_SUITE_P(NotAccepted, Dispatch,
+                         ::testing::Values(DispatchCase{"2147483648", "ios", 1, 1, {kForget}},
+                                           DispatchCase{"", "icos", 1, 1, {kForget}},
+                                           DispatchCase{"123456789", "icos", 1, 1, {kForget}},
+                                           DispatchCase{"abcdefgh", "icos", 1, 1, {kForget}},
+                                           DispatchCase{"12345679 ", "icos", 1, 1, {kForget}},
+                                           DispatchCase{"2147483648", "b", 1, 1, {"input [2147483648]"}},
+                                           DispatchCase{"", "b", 1, 1, {"input []"}}));
 
 TEST_F(ResolverTest, ShownAndForgetUpdatesKeepTheInputBoxText)
 {
@@ -242,12 +240,15 @@ TEST_P(ConversionError, EndsTheCallAfterClosingThePreview)
     EXPECT_EQ(memory.lastInput(), QStringLiteral("older"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConversionError, ::testing::Values(
-    ErrorCase{"-1234567", "c", "'-' is not a valid integer value"},
-    ErrorCase{"-1234567", "s", "'-' is not a valid integer value"},   // isCompanyNumber runs for contracts too
-    ErrorCase{"+1234567", "cs", "'+' is not a valid integer value"},
-    ErrorCase{"$1234567", "s", "'$' is not a valid integer value"},
-    ErrorCase{"   +123456", "i", "'   +' is not a valid integer value"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConversionError,
+    ::testing::Values(ErrorCase{"-1234567", "c", "'-' is not a valid integer value"},
+                      ErrorCase{
+                          "-1234567", "s",
+                          "'-' is not a valid integer value"},   // isCompanyNumber runs for contracts too
+                      ErrorCase{"+1234567", "cs", "'+' is not a valid integer value"},
+                      ErrorCase{"$1234567", "s", "'$' is not a valid integer value"},
+                      ErrorCase{"   +123456", "i", "'   +' is not a valid integer value"}));
 
 TEST_F(ResolverTest, NestedActivationDuringCloseDoesNotChangeTheOuterText)
 {
@@ -265,9 +266,8 @@ TEST_F(ResolverTest, NestedActivationDuringCloseDoesNotChangeTheOuterText)
     targets.log.clear();
 
     resolver.process(memory.lastNumber());
-    EXPECT_EQ(targets.log, (QStringList{kClose, kClose, "card 12345679",
-                                        "entry [poslední: 12345679] on", "card 10000071",
-                                        "entry [poslední: 10000071] on"}));
+    EXPECT_EQ(targets.log, (QStringList{kClose, kClose, "card 12345679", "entry [poslední: 12345679] on",
+                                        "card 10000071", "entry [poslední: 10000071] on"}));
     EXPECT_EQ(memory.lastNumber(), QStringLiteral("10000071"));
 }
 
@@ -285,4 +285,4 @@ TEST(LastMemory, MissRecordsTheNumberForTheInputBox)
     EXPECT_EQ(entries, QStringList{"poslední: off"});
 }
 
-} // namespace
+}   // namespace

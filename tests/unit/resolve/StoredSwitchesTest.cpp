@@ -23,13 +23,18 @@ TEST(StoredSwitches, ReadFromTheSettingsDialogsSection)
          "CheckBox4_Checked=True\nCheckBox5_Checked=True\nRadioGroup2_ItemIndex=0\n",
          {true, true, true, true, true, 0}},
         // Only the dialog's own word counts; section and key names match in any case.
-        {"other spellings", "[tform4]\ncheckbox1_checked=true\nCheckBox2_Checked=1\nCHECKBOX3_CHECKED=True\n",
+        {"other spellings",
+         "[tform4]\ncheckbox1_checked=true\nCheckBox2_Checked=1\nCHECKBOX3_CHECKED=True\n",
          {false, false, true, false, false, 1}},
-        {"another section's keys", "[TForm1]\nCheckBox1_Checked=True\nRadioGroup2_ItemIndex=0\n",
+        {"another section's keys",
+         "[TForm1]\nCheckBox1_Checked=True\nRadioGroup2_ItemIndex=0\n",
          {false, false, false, false, false, 1}},
-        {"display mode by the integer rule", "[TForm4]\nRadioGroup2_ItemIndex=0x0\nCheckBox5_Checked=\"True\"\n",
+        {"display mode by the integer rule",
+         "[TForm4]\nRadioGroup2_ItemIndex=0x0\nCheckBox5_Checked=\"True\"\n",
          {false, false, false, false, true, 0}},
-        {"display mode not a number", "[TForm4]\nRadioGroup2_ItemIndex=okno\n", {false, false, false, false, false, 1}},
+        {"display mode not a number",
+         "[TForm4]\nRadioGroup2_ItemIndex=okno\n",
+         {false, false, false, false, false, 1}},
     };
     for (const Stored &c : cases) {
         SCOPED_TRACE(c.what);
@@ -53,4 +58,4 @@ TEST(StoredSwitches, ReadFromTheSettingsDialogsSection)
     }
 }
 
-} // namespace
+}   // namespace

@@ -44,4 +44,4 @@ TEST(AppIconTest, AlertPictureIs48PixelsWithAlpha)
     expectPictureWithTransparentGround(alertPicture().toImage(), 48);
 }
 
-} // namespace
+}   // namespace

@@ -21,7 +21,7 @@ TEST(HelpPdfTest, BuildLaysOutReadableCzechHelpOnA4)
     QPdfDocument pdf;
     ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
     ASSERT_GE(pdf.pageCount(), 1);
-    const QSizeF a4(595.3, 841.9); // points
+    const QSizeF a4(595.3, 841.9);   // points
     EXPECT_NEAR(pdf.pagePointSize(0).width(), a4.width(), 1.0);
     EXPECT_NEAR(pdf.pagePointSize(0).height(), a4.height(), 1.0);
 
@@ -30,8 +30,8 @@ TEST(HelpPdfTest, BuildLaysOutReadableCzechHelpOnA4)
     for (int page = 0; page < pdf.pageCount(); ++page)
         text += pdf.getAllText(page).text() + u' ';
     text = text.simplified();
-    for (const char *phrase : {"vyhledat firmu", "nastavení aplikace", "stručný popis", "poslední:",
-                               "ukončit aplikaci", "Ctrl+Alt+O", "mirvaklon.INI"}) {
+    for (const char *phrase : {"vyhledat firmu", "nastavení aplikace", "stručný popis",
+                               "poslední:", "ukončit aplikaci", "Ctrl+Alt+O", "mirvaklon.INI"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(phrase))) << phrase;
     }
 }
@@ -43,4 +43,4 @@ TEST(HelpPdfTest, BuildLaysOutTheClosedPreviewPage)
     EXPECT_EQ(page, readAll(QStringLiteral(MV_SOURCE_DIR "/resources/index.html")));
 }
 
-} // namespace
+}   // namespace

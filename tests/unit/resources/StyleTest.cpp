@@ -66,11 +66,14 @@ TEST_F(StyleTest, SapphireKamriReplacesTheLookWithoutAnyMessage)
 
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
     const QPalette palette = QApplication::palette();
-    EXPECT_NE(palette.color(QPalette::Highlight), QApplication::style()->standardPalette().color(QPalette::Highlight))
+    EXPECT_NE(palette.color(QPalette::Highlight),
+              QApplication::style()->standardPalette().color(QPalette::Highlight))
         << "the accent colour is Fusion's own";
     // Disabled controls must look disabled.
-    EXPECT_NE(palette.color(QPalette::Disabled, QPalette::Text), palette.color(QPalette::Active, QPalette::Text));
-    EXPECT_NE(palette.color(QPalette::Disabled, QPalette::ButtonText), palette.color(QPalette::Active, QPalette::ButtonText));
+    EXPECT_NE(palette.color(QPalette::Disabled, QPalette::Text),
+              palette.color(QPalette::Active, QPalette::Text));
+    EXPECT_NE(palette.color(QPalette::Disabled, QPalette::ButtonText),
+              palette.color(QPalette::Active, QPalette::ButtonText));
 }
 
 TEST_F(StyleTest, SheetParsesForEveryKindOfControlTheProgramShows)
@@ -124,9 +127,10 @@ ControlHeights controlHeights()
     QPushButton close(QStringLiteral("zavřít"));
     close.setFont(buttonFont);
     close.setFlat(true);
-    return {check.sizeHint().height(), radio.sizeHint().height(), edit.sizeHint().height(),
-            button.sizeHint().height(), close.sizeHint().height(),
-            check.style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, &check)};
+    return {
+        check.sizeHint().height(), radio.sizeHint().height(),
+        edit.sizeHint().height(),  button.sizeHint().height(),
+        close.sizeHint().height(), check.style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, &check)};
 }
 
 // The dialogs place controls at fixed sizes (check boxes 17, edits 19, buttons 25 and 35 pixels
@@ -170,9 +174,9 @@ TEST_F(StyleTest, MissingOrUnusableLookIsNamedAndLeavesTheLookAsItWas)
 {
     // Compiled into this test: each definition is broken in one way (see looks/).
     const QString names[] = {
-        QStringLiteral("Windows10 Dark"), QStringLiteral(""),
-        QStringLiteral("Not Json"), QStringLiteral("Unknown Role"), QStringLiteral("Bad Colour"),
-        QStringLiteral("No Base"), QStringLiteral("No Sheet"),
+        QStringLiteral("Windows10 Dark"), QStringLiteral(""),           QStringLiteral("Not Json"),
+        QStringLiteral("Unknown Role"),   QStringLiteral("Bad Colour"), QStringLiteral("No Base"),
+        QStringLiteral("No Sheet"),
     };
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -191,4 +195,4 @@ TEST_F(StyleTest, MissingOrUnusableLookIsNamedAndLeavesTheLookAsItWas)
     }
 }
 
-} // namespace
+}   // namespace

@@ -11,35 +11,47 @@ namespace {
 struct Form {
     bool checkBox1 = false, checkBox2 = true, checkBox3 = false, checkBox4 = false, checkBox5 = false;
     int radioGroup1 = 1, radioGroup2 = 1, radioGroup3 = 1;
-    QStringList radioGroup3Items{QStringLiteral("CTRL+ALT+O"), QStringLiteral("CTRL+C (schránka)"), QStringLiteral("vlastní")};
+    QStringList radioGroup3Items{QStringLiteral("CTRL+ALT+O"), QStringLiteral("CTRL+C (schránka)"),
+                                 QStringLiteral("vlastní")};
     QString edit1;
-    QStringList setterLog;  // keys whose setter ran, in order
+    QStringList setterLog;   // keys whose setter ran, in order
 };
 
 bool operator==(const Form &a, const Form &b)
 {
-    return a.checkBox1 == b.checkBox1 && a.checkBox2 == b.checkBox2 && a.checkBox3 == b.checkBox3 && a.checkBox4 == b.checkBox4
-        && a.checkBox5 == b.checkBox5 && a.radioGroup1 == b.radioGroup1 && a.radioGroup2 == b.radioGroup2
-        && a.radioGroup3 == b.radioGroup3 && a.radioGroup3Items == b.radioGroup3Items && a.edit1 == b.edit1;
+    return a.checkBox1 == b.checkBox1 && a.checkBox2 == b.checkBox2 && a.checkBox3 == b.checkBox3 &&
+           a.checkBox4 == b.checkBox4 && a.checkBox5 == b.checkBox5 && a.radioGroup1 == b.radioGroup1 &&
+           a.radioGroup2 == b.radioGroup2 && a.radioGroup3 == b.radioGroup3 &&
+           a.radioGroup3Items == b.radioGroup3Items && a.edit1 == b.edit1;
 }
 
 std::ostream &operator<<(std::ostream &os, const Form &f)
 {
-    return os << f.checkBox1 << f.checkBox2 << f.checkBox3 << " " << f.radioGroup1 << f.radioGroup2 << f.radioGroup3 << " ["
-              << f.radioGroup3Items.join(QLatin1Char('|')).toStdString() << "] " << f.checkBox4 << " '" << f.edit1.toStdString()
-              << "' " << f.checkBox5;
+    return os << f.checkBox1 << f.checkBox2 << f.checkBox3 << " " << f.radioGroup1 << f.radioGroup2
+              << f.radioGroup3 << " [" << f.radioGroup3Items.join(QLatin1Char('|')).toStdString() << "] "
+              << f.checkBox4 << " '" << f.edit1.toStdString() << "' " << f.checkBox5;
 }
 
 StoredProp boolProp(Form &f, const char *key, bool Form::*field)
 {
     const QString k = QString::fromLatin1(key);
-    return StoredProp::boolean(k, [&f, field] { return f.*field; }, [&f, field, k](bool v) { f.*field = v; f.setterLog << k; });
+    return StoredProp::boolean(
+        k, [&f, field] { return f.*field; },
+        [&f, field, k](bool v) {
+            f.*field = v;
+            f.setterLog << k;
+        });
 }
 
 StoredProp intProp(Form &f, const char *key, int Form::*field)
 {
     const QString k = QString::fromLatin1(key);
-    return StoredProp::integer(k, [&f, field] { return f.*field; }, [&f, field, k](int v) { f.*field = v; f.setterLog << k; });
+    return StoredProp::integer(
+        k, [&f, field] { return f.*field; },
+        [&f, field, k](int v) {
+            f.*field = v;
+            f.setterLog << k;
+        });
 }
 
 // StoredProps of the settings dialog, in their order.
@@ -52,19 +64,33 @@ std::vector<StoredProp> propsOf(Form &f)
         intProp(f, "RadioGroup1_ItemIndex", &Form::radioGroup1),
         intProp(f, "RadioGroup2_ItemIndex", &Form::radioGroup2),
         intProp(f, "RadioGroup3_ItemIndex", &Form::radioGroup3),
-        StoredProp::list(QStringLiteral("RadioGroup3_Items"), [&f] { return f.radioGroup3Items; },
-                         [&f](const QStringList &v) { f.radioGroup3Items = v; f.setterLog << QStringLiteral("RadioGroup3_Items"); }),
+        StoredProp::list(
+            QStringLiteral("RadioGroup3_Items"), [&f] { return f.radioGroup3Items; },
+            [&f](const QStringList &v) {
+                f.radioGroup3Items = v;
+                f.setterLog << QStringLiteral("RadioGroup3_Items");
+            }),
         boolProp(f, "CheckBox4_Checked", &Form::checkBox4),
-        StoredProp::text(QStringLiteral("Edit1_Text"), [&f] { return f.edit1; },
-                         [&f](const QString &v) { f.edit1 = v; f.setterLog << QStringLiteral("Edit1_Text"); }),
+        StoredProp::text(
+            QStringLiteral("Edit1_Text"), [&f] { return f.edit1; },
+            [&f](const QString &v) {
+                f.edit1 = v;
+                f.setterLog << QStringLiteral("Edit1_Text");
+            }),
         boolProp(f, "CheckBox5_Checked", &Form::checkBox5),
     };
 }
 
-const QStringList kOrder{QStringLiteral("CheckBox1_Checked"), QStringLiteral("CheckBox2_Checked"), QStringLiteral("CheckBox3_Checked"),
-                         QStringLiteral("RadioGroup1_ItemIndex"), QStringLiteral("RadioGroup2_ItemIndex"),
-                         QStringLiteral("RadioGroup3_ItemIndex"), QStringLiteral("RadioGroup3_Items"), QStringLiteral("CheckBox4_Checked"),
-                         QStringLiteral("Edit1_Text"), QStringLiteral("CheckBox5_Checked")};
+const QStringList kOrder{QStringLiteral("CheckBox1_Checked"),
+                         QStringLiteral("CheckBox2_Checked"),
+                         QStringLiteral("CheckBox3_Checked"),
+                         QStringLiteral("RadioGroup1_ItemIndex"),
+                         QStringLiteral("RadioGroup2_ItemIndex"),
+                         QStringLiteral("RadioGroup3_ItemIndex"),
+                         QStringLiteral("RadioGroup3_Items"),
+                         QStringLiteral("CheckBox4_Checked"),
+                         QStringLiteral("Edit1_Text"),
+                         QStringLiteral("CheckBox5_Checked")};
 
 // A form that differs from the built-in state in every value.
 Form changedForm()
@@ -75,36 +101,38 @@ Form changedForm()
     f.radioGroup1 = 0;
     f.radioGroup2 = 0;
     f.radioGroup3 = 2;
-    f.radioGroup3Items = QStringList{QStringLiteral("CTRL+ALT+O"), QStringLiteral("CTRL+C (schránka)"), QStringLiteral("vlastní (Ctrl+Alt+K)")};
+    f.radioGroup3Items = QStringList{QStringLiteral("CTRL+ALT+O"), QStringLiteral("CTRL+C (schránka)"),
+                                     QStringLiteral("vlastní (Ctrl+Alt+K)")};
     f.edit1 = QStringLiteral("12345678");
     return f;
 }
 
 struct Dialog {
-    explicit Dialog(const TestFolder &dir) : storage([path = dir.path()] { return path; }, QStringLiteral("TForm4"), propsOf(form)) {}
+    explicit Dialog(const TestFolder &dir) :
+        storage([path = dir.path()] { return path; }, QStringLiteral("TForm4"), propsOf(form))
+    {}
     Form form;
     DialogStorage storage;
 };
 
-const QByteArray kBuiltInFile =
-    "[TForm4]\n"
-    "FormVersion=0\n"
-    "CheckBox1_Checked=False\n"
-    "CheckBox2_Checked=True\n"
-    "CheckBox3_Checked=False\n"
-    "RadioGroup1_ItemIndex=1\n"
-    "RadioGroup2_ItemIndex=1\n"
-    "RadioGroup3_ItemIndex=1\n"
-    "CheckBox4_Checked=False\n"
-    "Edit1_Text=\n"
-    "CheckBox5_Checked=False\n"
-    "[TForm4.RadioGroup3_Items]\n"
-    "Count=3\n"
-    "Item0=CTRL+ALT+O\n"
-    "Item1=CTRL+C (schr\xC3\xA1nka)\n"
-    "Item2=vlastn\xC3\xAD\n";
+const QByteArray kBuiltInFile = "[TForm4]\n"
+                                "FormVersion=0\n"
+                                "CheckBox1_Checked=False\n"
+                                "CheckBox2_Checked=True\n"
+                                "CheckBox3_Checked=False\n"
+                                "RadioGroup1_ItemIndex=1\n"
+                                "RadioGroup2_ItemIndex=1\n"
+                                "RadioGroup3_ItemIndex=1\n"
+                                "CheckBox4_Checked=False\n"
+                                "Edit1_Text=\n"
+                                "CheckBox5_Checked=False\n"
+                                "[TForm4.RadioGroup3_Items]\n"
+                                "Count=3\n"
+                                "Item0=CTRL+ALT+O\n"
+                                "Item1=CTRL+C (schr\xC3\xA1nka)\n"
+                                "Item2=vlastn\xC3\xAD\n";
 
-} // namespace
+}   // namespace
 
 TEST(DialogStorage, FirstClosingWritesEveryValueInOrder)
 {
@@ -147,15 +175,18 @@ namespace {
 
 struct QuotingCase {
     const char *typed;   // the control's text at the closing
-    const char *stored;  // the line written for it
-    const char *opened;  // the control's text after the next opening
+    const char *stored;   // the line written for it
+    const char *opened;   // the control's text after the next opening
 };
 
-std::ostream &operator<<(std::ostream &os, const QuotingCase &c) { return os << c.typed; }
+std::ostream &operator<<(std::ostream &os, const QuotingCase &c)
+{
+    return os << c.typed;
+}
 
 class DialogTexts : public testing::TestWithParam<QuotingCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(DialogTexts, AreTrimmedQuotedAndReadBack)
 {
@@ -179,37 +210,36 @@ TEST_P(DialogTexts, AreTrimmedQuotedAndReadBack)
     EXPECT_EQ(opening.form.radioGroup3Items.value(2), QString::fromUtf8(c.opened));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DialogTexts, testing::Values(
-    QuotingCase{"12345678", "12345678", "12345678"},
-    QuotingCase{"  12345678\t ", "12345678", "12345678"},
-    QuotingCase{"\x01\x1F x y \x7F", "x y \x7F", "x y \x7F"},  // DEL is no control character here
-    QuotingCase{"\"abc\"", "\"\"abc\"\"", "\"abc\""},
-    QuotingCase{" \"abc\" ", "\"\"abc\"\"", "\"abc\""},
-    QuotingCase{"'abc'", "\"'abc'\"", "'abc'"},
-    QuotingCase{"\"\"", "\"\"\"\"", "\"\""},
-    QuotingCase{"\"", "\"\"\"", "\""},
-    QuotingCase{"'", "\"'\"", "'"},
-    QuotingCase{"\"abc'", "\"abc'", "\"abc'"},
-    QuotingCase{"a\"b\"", "a\"b\"", "a\"b\""},
-    QuotingCase{"\" x \"", "\"\" x \"\"", "\" x \""},
-    QuotingCase{"vlastní (Ctrl+Alt+K)", "vlastn\xC3\xAD (Ctrl+Alt+K)", "vlastní (Ctrl+Alt+K)"},
-    QuotingCase{"", "", ""}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogTexts,
+    testing::Values(
+        QuotingCase{"12345678", "12345678", "12345678"}, QuotingCase{"  12345678\t ", "12345678", "12345678"},
+        QuotingCase{"\x01\x1F x y \x7F", "x y \x7F", "x y \x7F"},   // DEL is no control character here
+        QuotingCase{"\"abc\"", "\"\"abc\"\"", "\"abc\""}, QuotingCase{" \"abc\" ", "\"\"abc\"\"", "\"abc\""},
+        QuotingCase{"'abc'", "\"'abc'\"", "'abc'"}, QuotingCase{"\"\"", "\"\"\"\"", "\"\""},
+        QuotingCase{"\"", "\"\"\"", "\""}, QuotingCase{"'", "\"'\"", "'"},
+        QuotingCase{"\"abc'", "\"abc'", "\"abc'"}, QuotingCase{"a\"b\"", "a\"b\"", "a\"b\""},
+        QuotingCase{"\" x \"", "\"\" x \"\"", "\" x \""},
+        QuotingCase{"vlastní (Ctrl+Alt+K)", "vlastn\xC3\xAD (Ctrl+Alt+K)", "vlastní (Ctrl+Alt+K)"},
+        QuotingCase{"", "", ""}));
 
 namespace {
 
 struct RestoreCase {
     const char *key;
     const char *stored;
-    int before;    // the control's value before the opening (0/1 for a check box)
-    int expected;  // after it
+    int before;   // the control's value before the opening (0/1 for a check box)
+    int expected;   // after it
 };
 
-std::ostream &operator<<(std::ostream &os, const RestoreCase &c) { return os << c.key << "=" << c.stored; }
+std::ostream &operator<<(std::ostream &os, const RestoreCase &c)
+{
+    return os << c.key << "=" << c.stored;
+}
 
 class DialogRestore : public testing::TestWithParam<RestoreCase> {};
 
-} // namespace
+}   // namespace
 
 TEST_P(DialogRestore, ReadsBooleansAndIntegersByTheirRules)
 {
@@ -226,24 +256,27 @@ TEST_P(DialogRestore, ReadsBooleansAndIntegersByTheirRules)
     EXPECT_EQ(isBool ? int(d.form.checkBox1) : d.form.radioGroup2, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DialogRestore, testing::Values(
-    RestoreCase{"CheckBox1_Checked", "True", 0, 1}, RestoreCase{"CheckBox1_Checked", "true", 0, 1},
-    RestoreCase{"CheckBox1_Checked", " TRUE\x01", 0, 1}, RestoreCase{"CheckBox1_Checked", "'True'", 0, 1},
-    RestoreCase{"CheckBox1_Checked", "fAlSe", 1, 0},
-    RestoreCase{"CheckBox1_Checked", "yes", 1, 1}, RestoreCase{"CheckBox1_Checked", "1", 0, 0},
-    RestoreCase{"CheckBox1_Checked", "", 1, 1}, RestoreCase{"CheckBox1_Checked", "Truee", 0, 0},
-    RestoreCase{"RadioGroup2_ItemIndex", "0", 1, 0}, RestoreCase{"RadioGroup2_ItemIndex", "2", 1, 2},
-    RestoreCase{"RadioGroup2_ItemIndex", "0x2", 1, 2}, RestoreCase{"RadioGroup2_ItemIndex", "-1", 1, -1},
-    RestoreCase{"RadioGroup2_ItemIndex", "abc", 1, 0}, RestoreCase{"RadioGroup2_ItemIndex", "", 1, 0},
-    RestoreCase{"RadioGroup2_ItemIndex", "99999999999", 1, 0}, RestoreCase{"RadioGroup2_ItemIndex", "\t1\x02", 0, 1}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogRestore,
+    testing::Values(
+        RestoreCase{"CheckBox1_Checked", "True", 0, 1}, RestoreCase{"CheckBox1_Checked", "true", 0, 1},
+        RestoreCase{"CheckBox1_Checked", " TRUE\x01", 0, 1}, RestoreCase{"CheckBox1_Checked", "'True'", 0, 1},
+        RestoreCase{"CheckBox1_Checked", "fAlSe", 1, 0}, RestoreCase{"CheckBox1_Checked", "yes", 1, 1},
+        RestoreCase{"CheckBox1_Checked", "1", 0, 0}, RestoreCase{"CheckBox1_Checked", "", 1, 1},
+        RestoreCase{"CheckBox1_Checked", "Truee", 0, 0}, RestoreCase{"RadioGroup2_ItemIndex", "0", 1, 0},
+        RestoreCase{"RadioGroup2_ItemIndex", "2", 1, 2}, RestoreCase{"RadioGroup2_ItemIndex", "0x2", 1, 2},
+        RestoreCase{"RadioGroup2_ItemIndex", "-1", 1, -1}, RestoreCase{"RadioGroup2_ItemIndex", "abc", 1, 0},
+        RestoreCase{"RadioGroup2_ItemIndex", "", 1, 0},
+        RestoreCase{"RadioGroup2_ItemIndex", "99999999999", 1, 0},
+        RestoreCase{"RadioGroup2_ItemIndex", "\t1\x02", 0, 1}));
 
 TEST(DialogStorage, FormVersionBelowZeroRestoresNothingButTheNextClosingSavesAll)
 {
     const struct {
-        const char *version;  // nullptr: no such key
+        const char *version;   // nullptr: no such key
         bool restores;
-    } cases[] = {{nullptr, true}, {"0", true}, {"7", true}, {"no number", true}, {"-1", false}, {"0xFFFFFFFF", false}};
+    } cases[] = {{nullptr, true},     {"0", true},   {"7", true},
+                 {"no number", true}, {"-1", false}, {"0xFFFFFFFF", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version ? c.version : "(missing)");
         TestFolder dir;
@@ -260,7 +293,9 @@ TEST(DialogStorage, FormVersionBelowZeroRestoresNothingButTheNextClosingSavesAll
         EXPECT_TRUE(d.storage.restored());
         d.storage.save();
         const QByteArray after = dir.bytes();
-        EXPECT_TRUE(after.startsWith(c.version ? "[TForm4]\nFormVersion=0\n" : "[TForm4]\nCheckBox1_Checked=")) << after.toStdString();
+        EXPECT_TRUE(
+            after.startsWith(c.version ? "[TForm4]\nFormVersion=0\n" : "[TForm4]\nCheckBox1_Checked="))
+            << after.toStdString();
         EXPECT_TRUE(after.contains(c.restores ? "Edit1_Text=87654321\n" : "Edit1_Text=\n"));
     }
 }
@@ -277,7 +312,7 @@ TEST(DialogStorage, CaptionsRestoreOnlyFromAUsableCount)
         {"Count=0\nItem0=a\n", builtIn},
         {"Count=-1\nItem0=a\n", builtIn},
         {"Count=two\nItem0=a\n", builtIn},
-        {"Count=100000\nItem0=a\n", builtIn},  // damage, not a radio group
+        {"Count=100000\nItem0=a\n", builtIn},   // damage, not a radio group
         {"Count=2\nItem0=a\nItem1=b\nItem2=c\n", {QStringLiteral("a"), QStringLiteral("b")}},
         // Items are trimmed like every text the storage reads.
         {"Count=3\nItem0=a\nItem2=\" c \x01\"\n", {QStringLiteral("a"), QString(), QStringLiteral("c")}},
@@ -297,7 +332,8 @@ TEST(DialogStorage, CaptionsRestoreOnlyFromAUsableCount)
 TEST(DialogStorage, SavingCaptionsReplacesTheWholeSubsection)
 {
     TestFolder dir;
-    dir.put("[TForm4.RadioGroup3_Items]\nCount=5\nItem0=a\nItem3=stale\nItem4=stale\nExtra=stale\n[http]\nSkripty=x\n");
+    dir.put("[TForm4.RadioGroup3_Items]\nCount=5\nItem0=a\nItem3=stale\nItem4=stale\nExtra=stale\n[http]"
+            "\nSkripty=x\n");
     Dialog d(dir);
     d.storage.restore();
     d.form.radioGroup3Items = QStringList{QStringLiteral("one"), QStringLiteral("two")};
@@ -305,7 +341,8 @@ TEST(DialogStorage, SavingCaptionsReplacesTheWholeSubsection)
     QByteArray file = dir.bytes();
     EXPECT_FALSE(file.contains("stale")) << file.toStdString();
     EXPECT_TRUE(file.contains("[http]\nSkripty=x\n"));
-    EXPECT_TRUE(file.contains("[TForm4.RadioGroup3_Items]\nCount=2\nItem0=one\nItem1=two\n")) << file.toStdString();
+    EXPECT_TRUE(file.contains("[TForm4.RadioGroup3_Items]\nCount=2\nItem0=one\nItem1=two\n"))
+        << file.toStdString();
 
     // No captions: the subsection goes and nothing is written for the list in the section.
     d.storage.restore();
@@ -384,7 +421,8 @@ TEST(DialogStorage, TheFirstRefusedWriteEndsTheSave)
         folderGone = folderGone || armed;
         return QStringLiteral("12345678");
     };
-    DialogStorage storage([&] { return folderGone ? bad : dir.path(); }, QStringLiteral("TForm4"), std::move(props));
+    DialogStorage storage([&] { return folderGone ? bad : dir.path(); }, QStringLiteral("TForm4"),
+                          std::move(props));
     storage.restore();
     armed = true;
     try {

@@ -36,20 +36,24 @@ TEST(IniFile, Utf16FileKeepsItsMarkAndEncoding)
 
     ini.write(QStringLiteral("TForm4"), QStringLiteral("Edit1_Text"), QStringLiteral("kůň Ж"));
     ini.write(QStringLiteral("TForm1"), QStringLiteral("Hotkey"), QStringLiteral("49231"));
-    EXPECT_EQ(dir.bytes(), utf16le(QStringLiteral("[TForm4]\r\nEdit1_Text=kůň Ж\r\n[http]\r\nSkripty=x\r\n[TForm1]\r\nHotkey=49231\r\n")));
+    EXPECT_EQ(dir.bytes(),
+              utf16le(QStringLiteral(
+                  "[TForm4]\r\nEdit1_Text=kůň Ж\r\n[http]\r\nSkripty=x\r\n[TForm1]\r\nHotkey=49231\r\n")));
 }
 
 TEST(IniFile, Cp1250FileKeepsItsEncoding)
 {
     TestFolder dir;
     // "[LogOn]\r\nUser=Šťastný\r\n" in windows-1250
-    dir.put(bytes({'[', 'L', 'o', 'g', 'O', 'n', ']', '\r', '\n', 'U', 's', 'e', 'r', '=', 0x8A, 0x9D, 'a', 's', 't', 'n', 0xFD, '\r', '\n'}));
+    dir.put(bytes({'[', 'L', 'o',  'g',  'O', 'n', ']', '\r', '\n', 'U',  's', 'e',
+                   'r', '=', 0x8A, 0x9D, 'a', 's', 't', 'n',  0xFD, '\r', '\n'}));
     IniFile ini(dir.path());
     EXPECT_EQ(ini.read(QStringLiteral("logon"), QStringLiteral("user")), QStringLiteral("Šťastný"));
 
     ini.write(QStringLiteral("LogOn"), QStringLiteral("Database"), QStringLiteral("čřž"));
-    EXPECT_EQ(dir.bytes(), bytes({'[', 'L', 'o', 'g', 'O', 'n', ']', '\r', '\n', 'U', 's', 'e', 'r', '=', 0x8A, 0x9D, 'a', 's', 't', 'n',
-                                   0xFD, '\r', '\n', 'D', 'a', 't', 'a', 'b', 'a', 's', 'e', '=', 0xE8, 0xF8, 0x9E, '\r', '\n'}));
+    EXPECT_EQ(dir.bytes(), bytes({'[', 'L',  'o',  'g', 'O', 'n', ']',  '\r', '\n', 'U',  's', 'e', 'r',
+                                  '=', 0x8A, 0x9D, 'a', 's', 't', 'n',  0xFD, '\r', '\n', 'D', 'a', 't',
+                                  'a', 'b',  'a',  's', 'e', '=', 0xE8, 0xF8, 0x9E, '\r', '\n'}));
     EXPECT_EQ(ini.read(QStringLiteral("LogOn"), QStringLiteral("Database")), QStringLiteral("čřž"));
 }
 
@@ -102,7 +106,7 @@ int tryWrite(const QString &path)
     return kNotRefused;
 }
 
-} // namespace
+}   // namespace
 
 TEST(IniFile, RefusedWriteNamesTheFileAndLeavesItAlone)
 {
@@ -134,7 +138,8 @@ TEST(IniFile, RefusedWriteNamesTheFileAndLeavesItAlone)
         ::chmod(QFile::encodeName(path).constData(), 0644);
         EXPECT_EQ(runUnprivileged([&] { return tryWrite(path); }), kRefusedWithPath);
         EXPECT_EQ(dir.bytes(QStringLiteral("program/mirvaklon.INI")), old);
-        EXPECT_EQ(QDir(dir.path(QStringLiteral("program"))).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mirvaklon.INI")});
+        EXPECT_EQ(QDir(dir.path(QStringLiteral("program"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("mirvaklon.INI")});
         ::chmod(QFile::encodeName(dir.path(QStringLiteral("program"))).constData(), 0755);
     }
 }

@@ -10,14 +10,13 @@ TEST(SettingsPath, NamedAfterTheExecutable)
         const char *executable;
         const char *settings;
     } cases[] = {
-        {"mirvaklon", "mirvaklon.INI"},
-        {"mirvaklon.exe", "mirvaklon.INI"},
-        {"MIRVAKLON.EXE", "MIRVAKLON.INI"},
-        {"mirvaklon.test.bin", "mirvaklon.test.INI"},
+        {"mirvaklon", "mirvaklon.INI"},     {"mirvaklon.exe", "mirvaklon.INI"},
+        {"MIRVAKLON.EXE", "MIRVAKLON.INI"}, {"mirvaklon.test.bin", "mirvaklon.test.INI"},
         {".hidden", ".hidden.INI"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(settingsFileNameFor(QString::fromUtf8(c.executable)), QString::fromUtf8(c.settings)) << c.executable;
+        EXPECT_EQ(settingsFileNameFor(QString::fromUtf8(c.executable)), QString::fromUtf8(c.settings))
+            << c.executable;
 }
 
 TEST(SettingsPath, LiesBesideTheRunningExecutable)

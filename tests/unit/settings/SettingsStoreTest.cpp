@@ -8,11 +8,14 @@
 namespace {
 
 struct IntegerCase {
-    const char *stored;  // the line's value as it stands in the file; nullptr: no key
-    int expected;        // with 77 as the caller's default
+    const char *stored;   // the line's value as it stands in the file; nullptr: no key
+    int expected;   // with 77 as the caller's default
 };
 
-std::ostream &operator<<(std::ostream &os, const IntegerCase &c) { return os << (c.stored ? c.stored : "(missing)"); }
+std::ostream &operator<<(std::ostream &os, const IntegerCase &c)
+{
+    return os << (c.stored ? c.stored : "(missing)");
+}
 
 class readInteger : public testing::TestWithParam<IntegerCase> {};
 
@@ -21,7 +24,7 @@ SettingsStore storageIn(const TestFolder &dir)
     return SettingsStore([path = dir.path()] { return path; }, QStringLiteral("TForm1"));
 }
 
-} // namespace
+}   // namespace
 
 TEST_P(readInteger, FollowsTheIntegerRule)
 {
@@ -33,18 +36,23 @@ TEST_P(readInteger, FollowsTheIntegerRule)
     EXPECT_EQ(fs.readInteger(QStringLiteral("SQLport"), 77), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, readInteger, testing::Values(
-    IntegerCase{nullptr, 77}, IntegerCase{"", 77}, IntegerCase{"   ", 77},
-    IntegerCase{"3306", 3306}, IntegerCase{"  3307  ", 3307}, IntegerCase{"\"3308\"", 3308}, IntegerCase{"007", 7},
-    IntegerCase{"-12", -12}, IntegerCase{"+12", 12}, IntegerCase{"-0", 0},
-    IntegerCase{"2147483647", 2147483647}, IntegerCase{"-2147483648", -2147483647 - 1},
-    IntegerCase{"2147483648", 77}, IntegerCase{"-2147483649", 77}, IntegerCase{"99999999999999999999", 77},
-    IntegerCase{"0x1F", 31}, IntegerCase{"0X1f", 31}, IntegerCase{"0x0000000000FF", 255},
-    IntegerCase{"0x7FFFFFFF", 2147483647}, IntegerCase{"0xFFFFFFFF", -1}, IntegerCase{"0x100000000", 77},
-    IntegerCase{"0x", 77}, IntegerCase{"0xG", 77}, IntegerCase{"-0x10", 77}, IntegerCase{"$10", 77},
-    IntegerCase{"12a", 77}, IntegerCase{"1 2", 77}, IntegerCase{"1e3", 77}, IntegerCase{"3.0", 77}, IntegerCase{"+", 77},
-    IntegerCase{"--1", 77}, IntegerCase{"\xEF\xBC\x91\xEF\xBC\x92", 77} /* full-width digits */, IntegerCase{"\xD9\xA1", 77} /* Arabic-Indic one */
-));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, readInteger,
+    testing::Values(IntegerCase{nullptr, 77}, IntegerCase{"", 77}, IntegerCase{"   ", 77},
+                    IntegerCase{"3306", 3306}, IntegerCase{"  3307  ", 3307}, IntegerCase{"\"3308\"", 3308},
+                    IntegerCase{"007", 7}, IntegerCase{"-12", -12}, IntegerCase{"+12", 12},
+                    IntegerCase{"-0", 0}, IntegerCase{"2147483647", 2147483647},
+                    IntegerCase{"-2147483648", -2147483647 - 1}, IntegerCase{"2147483648", 77},
+                    IntegerCase{"-2147483649", 77}, IntegerCase{"99999999999999999999", 77},
+                    IntegerCase{"0x1F", 31}, IntegerCase{"0X1f", 31}, IntegerCase{"0x0000000000FF", 255},
+                    IntegerCase{"0x7FFFFFFF", 2147483647}, IntegerCase{"0xFFFFFFFF", -1},
+                    IntegerCase{"0x100000000", 77}, IntegerCase{"0x", 77}, IntegerCase{"0xG", 77},
+                    IntegerCase{"-0x10", 77}, IntegerCase{"$10", 77}, IntegerCase{"12a", 77},
+                    IntegerCase{"1 2", 77}, IntegerCase{"1e3", 77}, IntegerCase{"3.0", 77},
+                    IntegerCase{"+", 77}, IntegerCase{"--1", 77},
+                    IntegerCase{"\xEF\xBC\x91\xEF\xBC\x92", 77} /* full-width digits */,
+                    IntegerCase{"\xD9\xA1", 77} /* Arabic-Indic one */
+                    ));
 
 TEST(SettingsStore, ReadStringInTheSelectedOrDefaultSection)
 {
@@ -53,8 +61,10 @@ TEST(SettingsStore, ReadStringInTheSelectedOrDefaultSection)
     SettingsStore fs = storageIn(dir);
 
     EXPECT_EQ(fs.readString(QStringLiteral("Hotkey"), QStringLiteral("0")), QStringLiteral("49227"));
-    EXPECT_EQ(fs.readString(QStringLiteral("Empty"), QStringLiteral("dflt")), QString()) << "present but empty";
-    EXPECT_EQ(fs.readString(QStringLiteral("IP"), QStringLiteral("dflt")), QStringLiteral("dflt")) << "IP is not in TForm1";
+    EXPECT_EQ(fs.readString(QStringLiteral("Empty"), QStringLiteral("dflt")), QString())
+        << "present but empty";
+    EXPECT_EQ(fs.readString(QStringLiteral("IP"), QStringLiteral("dflt")), QStringLiteral("dflt"))
+        << "IP is not in TForm1";
 
     {
         const SettingsStore::Section logOn(fs, QStringLiteral("logon"));
@@ -65,7 +75,8 @@ TEST(SettingsStore, ReadStringInTheSelectedOrDefaultSection)
             const SettingsStore::Section inner(fs, QStringLiteral("TForm1"));
             EXPECT_EQ(fs.readInteger(QStringLiteral("Hotkey"), 0), 49227);
         }
-        EXPECT_EQ(fs.selectedSection(), QStringLiteral("logon")) << "an inner section gives the outer one back";
+        EXPECT_EQ(fs.selectedSection(), QStringLiteral("logon"))
+            << "an inner section gives the outer one back";
     }
     EXPECT_TRUE(fs.selectedSection().isEmpty());
     EXPECT_EQ(fs.readInteger(QStringLiteral("Hotkey"), 0), 49227);
@@ -118,7 +129,8 @@ TEST(SettingsStore, ASnapshotServesItsReadsFromOneReadingUntilItEndsOrAWrite)
         {
             const SettingsStore::Snapshot inner(fs);   // keeps the outer reading, and ends with it only
         }
-        EXPECT_EQ(fs.readInteger(QStringLiteral("SQLport"), 0), 3306) << "an inner snapshot ended the outer one";
+        EXPECT_EQ(fs.readInteger(QStringLiteral("SQLport"), 0), 3306)
+            << "an inner snapshot ended the outer one";
         EXPECT_EQ(fs.readString(QStringLiteral("User"), QStringLiteral("dflt")), QStringLiteral("dflt"));
 
         // A write ends it: the file is read again, with the write in it.
@@ -127,7 +139,8 @@ TEST(SettingsStore, ASnapshotServesItsReadsFromOneReadingUntilItEndsOrAWrite)
         EXPECT_EQ(fs.readInteger(QStringLiteral("Timeout"), 0), 5);
     }
     dir.put("[LogOn]\nIP=third.example\n");
-    EXPECT_EQ(fs.readString(QStringLiteral("IP"), QString()), QStringLiteral("third.example")) << "after the snapshot";
+    EXPECT_EQ(fs.readString(QStringLiteral("IP"), QString()), QStringLiteral("third.example"))
+        << "after the snapshot";
 
     // A snapshot of a missing file gives the defaults, even if the file appears meanwhile.
     QFile::remove(dir.path());

@@ -28,11 +28,15 @@ public:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    bool exists(const QString &name = QStringLiteral("mirvaklon.INI")) const { return QFile::exists(path(name)); }
+    bool exists(const QString &name = QStringLiteral("mirvaklon.INI")) const
+    {
+        return QFile::exists(path(name));
+    }
 
     QStringList entries() const
     {
-        return QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(dir_.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
 private:

@@ -21,7 +21,8 @@ void say(const std::string &line)
 {
     const std::string text = line + "\n";
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+              nullptr);
 }
 
 void watchStdin(std::function<void(const std::string &)> onLine)
@@ -54,4 +55,4 @@ int messageLoop()
     return static_cast<int>(msg.wParam);
 }
 
-} // namespace HelperIo
+}   // namespace HelperIo

@@ -11,7 +11,7 @@
 namespace HelperIo {
 
 std::vector<std::wstring> arguments();   // without the program name
-void say(const std::string &line);       // one line, flushed at once
+void say(const std::string &line);   // one line, flushed at once
 
 // Reads stdin lines on a thread of its own and hands each to onLine (on that thread); at the end
 // of stdin (the test closed it, or ended) posts WM_QUIT to the thread that called this.
@@ -20,4 +20,4 @@ void watchStdin(std::function<void(const std::string &line)> onLine);
 // Runs the thread's message loop until WM_QUIT; returns its exit code.
 int messageLoop();
 
-} // namespace HelperIo
+}   // namespace HelperIo

@@ -31,7 +31,7 @@ bool put(UINT format, const void *data, std::size_t size)
     return ok;
 }
 
-} // namespace
+}   // namespace
 
 int main()
 {

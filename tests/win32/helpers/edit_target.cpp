@@ -26,7 +26,7 @@ LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-} // namespace
+}   // namespace
 
 int main()
 {
@@ -49,20 +49,21 @@ int main()
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"EditTargetFrame";
     RegisterClassW(&wc);
-    HWND frame = CreateWindowExW(0, wc.lpszClassName, L"edit target", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                 20, 20, 400, 300, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND frame = CreateWindowExW(0, wc.lpszClassName, L"edit target", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20,
+                                 20, 400, 300, nullptr, nullptr, wc.hInstance, nullptr);
 
     HWND control = nullptr;
     if (kind == L"button") {
-        control = CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
-                                  0, 0, 200, 30, frame, nullptr, wc.hInstance, nullptr);
+        control = CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
+                                  200, 30, frame, nullptr, wc.hInstance, nullptr);
     } else {
         DWORD style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
         if (kind == L"multi" || kind == L"long")
             style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
         if (kind == L"password")
             style |= ES_PASSWORD;
-        control = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 380, 250, frame, nullptr, wc.hInstance, nullptr);
+        control =
+            CreateWindowExW(0, L"EDIT", L"", style, 0, 0, 380, 250, frame, nullptr, wc.hInstance, nullptr);
         SendMessageW(control, EM_SETLIMITTEXT, 0, 0);   // no limit: the long text goes in whole
         SetWindowTextW(control, text.c_str());
         SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(selStart), static_cast<LPARAM>(selEnd));

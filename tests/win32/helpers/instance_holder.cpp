@@ -15,8 +15,8 @@ int main()
         HelperIo::say(std::string("second ") + (activated ? "1" : "0"));
         return 0;
     }
-    HWND window = CreateWindowExW(0, L"STATIC", L"instance", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100,
-                                  nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(0, L"STATIC", L"instance", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
     ShowWindow(window, SW_SHOWMINNOACTIVE);
     instance.announceWindow(window);
     HelperIo::say("first " + std::to_string(reinterpret_cast<std::uintptr_t>(window)));

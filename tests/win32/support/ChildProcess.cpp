@@ -11,7 +11,7 @@ std::wstring quoted(const std::wstring &arg)
     return L"\"" + arg + L"\"";
 }
 
-} // namespace
+}   // namespace
 
 ChildProcess::ChildProcess(const std::wstring &program, const std::vector<std::wstring> &args)
 {
@@ -33,8 +33,8 @@ ChildProcess::ChildProcess(const std::wstring &program, const std::vector<std::w
     startup.hStdInput = childIn;
     startup.hStdOutput = childOut;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process_);
+    const BOOL started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process_);
     CloseHandle(childIn);
     CloseHandle(childOut);
     if (!started)
@@ -122,7 +122,8 @@ std::wstring freshFolder(const std::wstring &name)
 {
     wchar_t temp[MAX_PATH];
     const DWORD n = GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp, n) + L"mirvaklon-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
+    std::wstring folder =
+        std::wstring(temp, n) + L"mirvaklon-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder + L"\\";
 }

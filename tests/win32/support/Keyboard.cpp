@@ -21,7 +21,7 @@ void send(std::vector<INPUT> inputs)
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-} // namespace
+}   // namespace
 
 void press(const std::vector<unsigned short> &virtualKeys)
 {
@@ -38,4 +38,4 @@ void releaseModifiers()
     send({key(VK_SHIFT, true), key(VK_CONTROL, true), key(VK_MENU, true)});
 }
 
-} // namespace Keyboard
+}   // namespace Keyboard

@@ -10,4 +10,4 @@ void press(const std::vector<unsigned short> &virtualKeys);
 // Releases the modifiers, in case a failed test left one down.
 void releaseModifiers();
 
-} // namespace Keyboard
+}   // namespace Keyboard

@@ -13,7 +13,7 @@ void dispatchPending()
     }
 }
 
-} // namespace
+}   // namespace
 
 bool pumpUntil(const std::function<bool()> &done, std::chrono::milliseconds timeout)
 {
