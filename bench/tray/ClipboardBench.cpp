@@ -154,7 +154,7 @@ public:
             readText.add(between(before, Clock::now()));
     }
 
-    void profileZpracuj(int serial, Samples &direct)
+    void profileProcess(int serial, Samples &direct)
     {
         awaitingForm = false;
         child<QAction>(&form, "Posledn1")->setText(kMarker);
@@ -265,7 +265,7 @@ int main(int argc, char *argv[])
         rig.profileReads(serial++, readText);
     rig.owner.kill();
     for (int i = 0; i < repetitions; ++i) {
-        rig.profileZpracuj(serial++, direct);
+        rig.profileProcess(serial++, direct);
         rig.profileSettingsRead(settingsRead);
     }
 
@@ -273,7 +273,7 @@ int main(int argc, char *argv[])
                 missed ? " (some changes were never seen)" : "");
     std::printf(
         "%s\n",
-        FigureLine("clipboard change to Zpracuj", "ms", 3).ratioAtMost(form.total, bare.total, 1.1).c_str());
+        FigureLine("clipboard change to process", "ms", 3).ratioAtMost(form.total, bare.total, 1.1).c_str());
     std::printf("%-30s quartiles: mirvaklon %.3f .. %.3f ms, baseline %.3f .. %.3f ms\n", "",
                 form.total.quantile(0.25), form.total.quantile(0.75), bare.total.quantile(0.25),
                 bare.total.quantile(0.75));
@@ -281,11 +281,11 @@ int main(int argc, char *argv[])
                 "  medians of the parts:", form.notify.median(), bare.notify.median());
     std::printf("%-30s dataChanged to the form's handler (posted): %.3f ms\n", "", form.posted.median());
     std::printf(
-        "%-30s handler to its end: mirvaklon (read text, Zpracuj) %.3f ms, baseline (read text) %.3f ms\n",
+        "%-30s handler to its end: mirvaklon (read text, process) %.3f ms, baseline (read text) %.3f ms\n",
         "", form.work.median(), bare.work.median());
-    std::printf("%-30s the form's handler alone: reading the offered text %.3f ms, Zpracuj %.3f ms\n", "",
+    std::printf("%-30s the form's handler alone: reading the offered text %.3f ms, process %.3f ms\n", "",
                 readText.median(), direct.median());
-    std::printf("%-30s one settings file read: %.3f ms (Zpracuj reads the file six times)\n", "",
+    std::printf("%-30s one settings file read: %.3f ms (process reads the file six times)\n", "",
                 settingsRead.median());
     for (const QString &message : errors)
         std::printf("error box: %s\n", qPrintable(message));
