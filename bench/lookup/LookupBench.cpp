@@ -1,6 +1,6 @@
 // The invoice lookup against BareLookup, our Connector/C-only yardstick, on the test servers
 // (loopback only):
-//  1. one invoice, from process to "fa.pdf" written and the connection closed, taking turns with
+//  1. one invoice, from process() to "fa.pdf" written and the connection closed, taking turns with
 //     the bare lookup in this process: the directory on one server and the company on another,
 //     then both on one server; with DocumentLookups::invoice alone and the settings reads alone
 //     beside them, to show where a difference comes from;
@@ -110,7 +110,7 @@ void smallLookup(const char *name, ProgramLookup &program, const QString &progra
     if (written.isEmpty() || written != readAll(QString::fromStdString(bareFile)))
         throw std::runtime_error("the program and the bare lookup wrote different files");
 
-    // Also, in the same turns: the lookup without process (only the routing reads the settings),
+    // Also, in the same turns: the lookup without process() (only the routing reads the settings),
     // and the settings reads of one activation alone, to show what of the difference they make.
     auto runInvoice = [&] {
         program.clearPresented();

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-// The program's own lookup path without its windows: process with the switches read from the
+// The program's own lookup path without its windows: process() with the switches read from the
 // settings file at every call, as the main form reads them, then the routing, the invoice lookup
 // and saveDocument into the program folder. What reaches the presentation is only recorded, so a
 // lookup ends when the PDF is written and the connection is closed.
@@ -23,11 +23,11 @@ public:
 
     // Errors throw AppError, as they reach the main form's error guard.
     void process(const QString &text) { resolver_.process(text); }
-    // The invoice lookup alone, as process dispatches it, in the preview mode the benchmark's
+    // The invoice lookup alone, as process() dispatches it, in the preview mode the benchmark's
     // settings file names (not read here: only the routing reads the file).
     void invoice(const QString &number) { lookups_.invoice(number, 1); }
 
-    // The reads of the settings file one invoice activation makes (six switches for process, six
+    // The reads of the settings file one invoice activation makes (six switches for process(), six
     // keys for the routing), alone: each six come from one reading of the whole file.
     void settingsReads()
     {

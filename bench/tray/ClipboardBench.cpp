@@ -1,7 +1,7 @@
-// Clipboard change to process entered: the real main form (real X11 clipboard monitor) against a
+// Clipboard change to process() entered: the real main form (real X11 clipboard monitor) against a
 // bare QClipboard::dataChanged listener that reads the text, in one process, taking turns. Another
 // process (bench_clip_owner) takes the clipboard and reports when. The copied texts are words, so
-// process's first visible step is its last: it reads the settings, finds no number and forgets the
+// process()'s first visible step is its last: it reads the settings, finds no number and forgets the
 // last one, which the tray menu's last-number entry shows at once. A company number would go on to
 // show the preview window, which is not what this figure is about.
 //   bench_clipboard [--repetitions N]
@@ -51,7 +51,7 @@ struct Parts {
     Samples total;   // to the end of the handler
     Samples notify;   // to QClipboard::dataChanged
     Samples posted;   // dataChanged to the form's handler
-    Samples work;   // the handler: reading the text (and process)
+    Samples work;   // the handler: reading the text (and process())
 };
 
 // The form, the bare listener and the other program, with the times each change leaves.
@@ -168,7 +168,7 @@ public:
             direct.add(between(before, *seenAt));
     }
 
-    // One read of the settings file, as process makes six (five switches and the display mode).
+    // One read of the settings file, as process() makes six (five switches and the display mode).
     void profileSettingsRead(Samples &read)
     {
         runEvents(20);

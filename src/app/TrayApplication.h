@@ -29,7 +29,7 @@ class PartnerSearchDialog;
 class PreviewWindow;
 
 // The hidden main window: owns the tray icon and menu, the clipboard monitor, the
-// application hot key and the settings store, and carries the resolver process. Never shown.
+// application hot key and the settings store, and carries the resolver (process()). Never shown.
 class TrayApplication : public QWidget, private ResolverTargets, public Presentation {
     Q_OBJECT
 public:

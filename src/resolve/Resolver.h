@@ -7,7 +7,7 @@
 
 class LastMemory;
 
-// What process reads from the settings file at every call.
+// What process() reads from the settings file at every call.
 struct ResolverSettings {
     bool invoice = false;   // CheckBox1_Checked
     bool card = false;   // CheckBox2_Checked
@@ -32,7 +32,7 @@ public:
     virtual std::optional<QString> inputBox(const QString &text) = 0;
 };
 
-// process: classifies one text and dispatches it.
+// process(): classifies one text and dispatches it.
 class Resolver {
 public:
     Resolver(ResolverTargets &targets, LastMemory &memory, std::function<QDate()> today);

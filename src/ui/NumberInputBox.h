@@ -30,7 +30,7 @@ public:
     std::optional<QString> ask(const QString &text);
 
     // Takes the application's visible stay-on-top windows out of the top-most band for good,
-    // except the input box and the desktop alert (VCL's takeOtherWindowsOffTop).
+    // except the input box and the desktop alert, as a Windows program normalizes its top-most windows.
     static void takeOtherWindowsOffTop();
 
     void reject() override;
