@@ -13,7 +13,7 @@ TEST_PKGS=(
   dbus at-spi2-core python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0
   mariadb-server-core mariadb-client-core
   qt6-qpa-plugins libqt6svg6 procps psmisc
-  xdg-utils file
+  xdg-utils file openssl
 )
 # The Win32 backends: cross compiler, Wine (64-bit only) to run their tests, GoogleTest's sources.
 WIN32_PKGS=(

@@ -10,21 +10,32 @@ namespace {
 // The library's soname, as the build found it.
 constexpr const char *kLibrary = MV_MARIADB_SONAME;
 
-// The client library starts OpenSSL when it starts itself, whether a connection uses TLS or not,
-// and asks it for the lot: every cipher and digest entered in OpenSSL's name tables and the
-// system's OpenSSL configuration read. That touches some 1.6 MB of OpenSSL in a process that never
-// speaks TLS to its databases (no connection option asks for it). Each of those steps runs once
-// per process; starting OpenSSL first without them leaves the client's own start nothing to do
-// there. Ciphers and digests are still found by what the client calls (EVP_sha1() and the like
-// need no name table), and the password exchange works as before.
+// The client library starts OpenSSL when it starts itself and asks it to enter every cipher and
+// digest in OpenSSL's name tables, which touches much of OpenSSL that nothing here looks up by
+// name: TLS fetches its algorithms itself, and the password exchange calls EVP_sha1() and the
+// like directly. Each step runs once per process; starting OpenSSL first without the tables
+// leaves the client's own start nothing to do there. The system's OpenSSL configuration is still
+// read: it sets the lowest TLS version and the ciphers an administrator allows.
 void startOpenSslLean(void *client)
 {
     using Init = int (*)(uint64_t, const OPENSSL_INIT_SETTINGS *);
     // Looked up through the client: a build of it without OpenSSL has none, and needs nothing.
     const auto init = reinterpret_cast<Init>(dlsym(client, "OPENSSL_init_crypto"));
     if (init)
-        init(OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS | OPENSSL_INIT_NO_LOAD_CONFIG,
+        init(OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS | OPENSSL_INIT_LOAD_CONFIG,
              nullptr);
+}
+
+// The folder of trusted authorities OpenSSL uses by default, as the environment or the build of
+// the OpenSSL the client brings along says.
+QByteArray systemCaFolder(void *client)
+{
+    const QByteArray fromEnvironment = qgetenv("SSL_CERT_DIR");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    using Folder = const char *(*)();
+    const auto folder = reinterpret_cast<Folder>(dlsym(client, "X509_get_default_cert_dir"));
+    return folder ? QByteArray(folder()) : QByteArrayLiteral("/etc/ssl/certs");
 }
 
 ClientLibrary load()
@@ -45,6 +56,7 @@ ClientLibrary load()
 #define MV_CLIENT_FIND(name) find(library.name, #name);
     MV_CLIENT_FUNCTIONS(MV_CLIENT_FIND)
 #undef MV_CLIENT_FIND
+    library.systemCaFolder = systemCaFolder(handle);
     if (missing)
         throw AppError(QStringLiteral("The database client library %1 has no %2")
                            .arg(QString::fromLatin1(kLibrary), QString::fromLatin1(missing)));

@@ -5,10 +5,38 @@
 #include "core/AppError.h"
 #include "core/Cp1250.h"
 
+#include "ClearTextLogin.h"
 #include "ClientLibrary.h"
 
+#include <errmsg.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
+
+namespace {
+
+// Login methods that prove the password without sending it, and the clear-text one, whose
+// client side is ours and sends the password only on an encrypted connection. Every other
+// method the server may ask for is refused before anything is sent.
+const char *const kProvingLogins = "mysql_native_password,caching_sha2_password,client_ed25519";
+const char *const kAllowedLogins =
+    "mysql_native_password,caching_sha2_password,client_ed25519,mysql_clear_password";
+
+bool verifies(SslMode mode)
+{
+    return mode == SslMode::VerifyCa || mode == SslMode::VerifyIdentity;
+}
+
+AppError noEncryption(const QString &server, SslMode mode)
+{
+    return AppError(QStringLiteral("The database server %1 offers no encrypted connection (SslMode %2)")
+                        .arg(server, sslModeText(mode)));
+}
+
+}   // namespace
 
 DbConnection::~DbConnection()
 {
@@ -62,10 +90,91 @@ void DbConnection::setTimeouts(int connectSeconds, int readSeconds, int writeSec
     writeTimeout_ = writeSeconds;
 }
 
+void DbConnection::setTransportSecurity(const TransportSecurity &security)
+{
+    requireDisconnected();
+    security_ = security;
+}
+
+QString DbConnection::cipher() const
+{
+    if (!mysql_)
+        return {};
+    const char *name = clientLibrary().mysql_get_ssl_cipher(mysql_);
+    return name ? QString::fromLatin1(name) : QString();
+}
+
+QString DbConnection::serverName() const
+{
+    return QStringLiteral("%1:%2").arg(host_).arg(port_);
+}
+
+void DbConnection::applyTransportSecurity(MYSQL *mysql) const
+{
+    const ClientLibrary &client = clientLibrary();
+    // The library asks for TLS only when told to, and then falls back to plain TCP on a server
+    // without it: that is Preferred; the stricter modes check the outcome after connecting.
+    my_bool useTls = security_.mode != SslMode::Disabled;
+    client.mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &useTls);
+    if (verifies(security_.mode)) {
+        // Naming the authorities is what makes the library check the chain.
+        if (!security_.caFile.isEmpty()) {
+            const QByteArray file = QFile::encodeName(security_.caFile);
+            client.mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, file.constData());
+        } else {
+            client.mysql_optionsv(mysql, MYSQL_OPT_SSL_CAPATH, client.systemCaFolder.constData());
+        }
+    }
+    if (security_.mode == SslMode::VerifyIdentity) {
+        // Also refuses a server without TLS before the login.
+        my_bool verifyHost = 1;
+        client.mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verifyHost);
+    }
+    const bool guarded = ClearTextLogin::install(mysql);
+    client.mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, guarded ? kAllowedLogins : kProvingLogins);
+}
+
+void DbConnection::failConnect(MYSQL *mysql) const
+{
+    const ClientLibrary &client = clientLibrary();
+    const unsigned int code = client.mysql_errno(mysql);
+    QString detail = clientText(client.mysql_error(mysql));
+    client.mysql_close(mysql);
+
+    const QString server = serverName();
+    if (ClearTextLogin::refused())
+        throw AppError(QStringLiteral("The database server %1 asked for the password in clear text on an "
+                                      "unencrypted connection; it was not sent")
+                           .arg(server));
+    if (code == CR_PLUGIN_NOT_ALLOWED)
+        throw AppError(QStringLiteral("The database server %1 asked for a login method that is not allowed "
+                                      "here (%2)")
+                           .arg(server, detail));
+    if (code != CR_SSL_CONNECTION_ERROR)
+        throw AppError(detail);
+    detail.remove(QRegularExpression(QStringLiteral("^TLS/SSL error: ")));
+    if (detail.contains(QLatin1String("does not support it")))
+        throw noEncryption(server, security_.mode);
+    if (detail.contains(QLatin1String("Validation of SSL server certificate failed")))
+        throw AppError(QStringLiteral("The certificate of the database server %1 is not issued for the host "
+                                      "name \"%2\"")
+                           .arg(server, host_));
+    if (detail.contains(QLatin1String("Unable to get server certificate")))
+        throw AppError(QStringLiteral("The database server %1 sent no certificate").arg(server));
+    if (verifies(security_.mode))
+        throw AppError(QStringLiteral("The certificate of the database server %1 is not trusted: %2")
+                           .arg(server, detail));
+    throw AppError(
+        QStringLiteral("The encrypted connection to the database server %1 failed: %2").arg(server, detail));
+}
+
 void DbConnection::connect()
 {
     if (mysql_)
         return;
+    if (verifies(security_.mode) && !security_.caFile.isEmpty() && !QFileInfo(security_.caFile).isReadable())
+        throw AppError(
+            QStringLiteral("Cannot read the certificate authorities file \"%1\"").arg(security_.caFile));
     MYSQL *mysql = clientLibrary().mysql_init(nullptr);
     if (!mysql)
         throw AppError(QStringLiteral("Out of memory"));
@@ -84,19 +193,24 @@ void DbConnection::connect()
     // A server must not be able to ask us for a local file.
     unsigned int localInfile = 0;
     clientLibrary().mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+    applyTransportSecurity(mysql);
 
     const QByteArray host = host_.toUtf8();
     const QByteArray user = Cp1250::encode(user_);
     QByteArray password = Cp1250::encode(password_);
     const QByteArray database = Cp1250::encode(database_);
+    ClearTextLogin::reset();
     MYSQL *connected = clientLibrary().mysql_real_connect(
         mysql, host.constData(), user.constData(), password.constData(),
         database.isEmpty() ? nullptr : database.constData(), unsigned(port_), nullptr, 0);
     password.fill('\0');
-    if (!connected) {
-        const QString message = clientText(clientLibrary().mysql_error(mysql));
+    if (!connected)
+        failConnect(mysql);
+    // Required and VerifyCa: the library went on without TLS where the server offers none.
+    if (security_.mode != SslMode::Disabled && security_.mode != SslMode::Preferred &&
+        !clientLibrary().mysql_get_ssl_cipher(mysql)) {
         clientLibrary().mysql_close(mysql);
-        throw AppError(message);
+        throw noEncryption(serverName(), security_.mode);
     }
     mysql_ = mysql;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TransportSecurity.h"
+
 #include <QString>
 #include <vector>
 
@@ -14,8 +16,13 @@ struct st_mysql;
 // text crosses the connection through core/Cp1250.h. No option files are read and the server
 // may not ask for local files.
 //
+// The connection is encrypted as the transport security says (TLS whenever the server offers it
+// unless told otherwise). Logins that would send the password itself are allowed only on an
+// encrypted connection; every other login proves the password without sending it.
+//
 // The password is only handed to the client library when connecting: there is no getter, and
-// no message made here contains it. Errors are AppError carrying the client's message.
+// no message made here contains it. Errors are AppError carrying the client's message, or ours
+// where it would not tell a user what went wrong (a refused certificate, a missing TLS).
 class DbConnection {
 public:
     // Bounds on waiting for the server, in seconds. A server that accepts the TCP connection and
@@ -36,6 +43,7 @@ public:
     void setDatabase(const QString &database);
     void setUser(const QString &user);
     void setPassword(const QString &password);
+    void setTransportSecurity(const TransportSecurity &security);
     // The bounds above are the defaults; tests shorten them.
     void setTimeouts(int connectSeconds, int readSeconds, int writeSeconds);
 
@@ -44,7 +52,11 @@ public:
     const QString &database() const { return database_; }
     const QString &user() const { return user_; }
 
+    const TransportSecurity &transportSecurity() const { return security_; }
+
     bool connected() const { return mysql_ != nullptr; }
+    // The TLS cipher of the live connection; empty when disconnected or plain.
+    QString cipher() const;
     // Does nothing when connected.
     void connect();
     // Closes every open query on the connection, then the connection. Does nothing when
@@ -57,6 +69,9 @@ private:
     void attach(DbQuery *query);
     void detach(DbQuery *query);
     void requireDisconnected() const;
+    void applyTransportSecurity(st_mysql *mysql) const;
+    [[noreturn]] void failConnect(st_mysql *mysql) const;
+    QString serverName() const;
 
     st_mysql *mysql_ = nullptr;
     std::vector<DbQuery *> queries_;
@@ -65,6 +80,7 @@ private:
     QString database_;
     QString user_;
     QString password_;
+    TransportSecurity security_;
     int connectTimeout_ = kConnectTimeout;
     int readTimeout_ = kReadTimeout;
     int writeTimeout_ = kWriteTimeout;

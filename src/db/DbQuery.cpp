@@ -7,6 +7,8 @@
 
 #include "ClientLibrary.h"
 
+#include <errmsg.h>
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -128,21 +130,16 @@ void DbQuery::open()
     if (!st->stmt)
         throw AppError(clientText(clientLibrary().mysql_error(connection_->handle())));
 
-    const QByteArray text = Cp1250::encode(sql_);
-    if (clientLibrary().mysql_stmt_prepare(st->stmt, text.constData(),
-                                           static_cast<unsigned long>(text.size())))
+    // Prepared and run in one flight: the statement's parameters are bound before the server
+    // has seen it, so their number is announced first.
+    const unsigned int paramCount = unsigned(params_.size());
+    if (clientLibrary().mysql_stmt_attr_set(st->stmt, STMT_ATTR_PREBIND_PARAMS, &paramCount))
         fail(st->stmt);
-
-    const unsigned long paramCount = clientLibrary().mysql_stmt_param_count(st->stmt);
-    if (paramCount != static_cast<unsigned long>(params_.size()))
-        throw AppError(QStringLiteral("The statement takes %1 parameters, %2 given")
-                           .arg(paramCount)
-                           .arg(params_.size()));
     if (paramCount > 0) {
         st->paramBytes.reserve(paramCount);
         st->paramLengths.resize(paramCount);
         st->paramBinds.resize(paramCount);
-        for (unsigned long i = 0; i < paramCount; ++i) {
+        for (unsigned int i = 0; i < paramCount; ++i) {
             st->paramBytes.push_back(Cp1250::encode(params_[qsizetype(i)]));
             st->paramLengths[i] = static_cast<unsigned long>(st->paramBytes[i].size());
             MYSQL_BIND &bind = st->paramBinds[i];
@@ -156,7 +153,13 @@ void DbQuery::open()
             fail(st->stmt);
     }
 
-    if (clientLibrary().mysql_stmt_execute(st->stmt))
+    const QByteArray text = Cp1250::encode(sql_);
+    const bool failed =
+        clientLibrary().mariadb_stmt_execute_direct(st->stmt, text.constData(), std::size_t(text.size()));
+    if (failed && clientLibrary().mysql_stmt_errno(st->stmt) == CR_INVALID_PARAMETER_NO)
+        throw AppError(QStringLiteral("The statement takes another number of parameters than the %1 given")
+                           .arg(paramCount));
+    if (failed)
         fail(st->stmt);
 
     bool streamed = false;

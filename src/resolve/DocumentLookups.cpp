@@ -10,9 +10,9 @@
 #include <QFile>
 
 struct DocumentLookups::Kind {
-    const char *firstStatement;
+    // The document's content: the first row is the document, none means it is not there.
+    const char *statement;
     bool numberTwice;
-    const char *secondStatement;
     const char *fileName;
     const char *alertText;   // "%1" stands for the number
     bool (*inPreview)(int displayMode);
@@ -29,8 +29,6 @@ bool exactlyOne(int mode)
     return mode == 1;
 }
 
-const char *const kDocumentById = "select obsah from doklady where id = ?";
-
 }   // namespace
 
 DocumentLookups::DocumentLookups(Context context) : c_(std::move(context))
@@ -38,36 +36,24 @@ DocumentLookups::DocumentLookups(Context context) : c_(std::move(context))
 
 void DocumentLookups::invoice(const QString &number, int displayMode)
 {
-    static const Kind kind{"select id from doklady where typ = 6 and cislodokladu = ?",
-                           false,
-                           kDocumentById,
-                           "fa.pdf",
-                           "Náhled faktury %1 nebyl nalezen!",
-                           anythingButZero};
+    static const Kind kind{"select obsah from doklady where typ = 6 and cislodokladu = ? limit 1", false,
+                           "fa.pdf", "Náhled faktury %1 nebyl nalezen!", anythingButZero};
     lookup(kind, number, displayMode);
 }
 
 void DocumentLookups::order(const QString &number, int displayMode)
 {
     static const Kind kind{
-        "select id from doklady where typ in (1, 2, 3) and cislodokladu = ? and objednavka = ? "
-        "order by typ desc",
-        true,
-        kDocumentById,
-        "obj.pdf",
-        "Náhled objednávky %1 nebyl nalezen!",
-        exactlyOne};
+        "select obsah from doklady where typ in (1, 2, 3) and cislodokladu = ? and objednavka = ? "
+        "order by typ desc limit 1",
+        true, "obj.pdf", "Náhled objednávky %1 nebyl nalezen!", exactlyOne};
     lookup(kind, number, displayMode);
 }
 
 void DocumentLookups::contract(const QString &number, int displayMode)
 {
-    static const Kind kind{"select id from smlouvy_doklady where smlouvacislo = ?",
-                           false,
-                           "select obsah from smlouvy_doklady where id = ?",
-                           "sml.pdf",
-                           "Náhled smlouvy %1 nebyl nalezen!",
-                           anythingButZero};
+    static const Kind kind{"select obsah from smlouvy_doklady where smlouvacislo = ? limit 1", false,
+                           "sml.pdf", "Náhled smlouvy %1 nebyl nalezen!", anythingButZero};
     lookup(kind, number, displayMode);
 }
 
@@ -77,8 +63,9 @@ void DocumentLookups::lookup(const Kind &kind, const QString &number, int displa
         Routing::Outcome::CompanyMissing)
         return;
 
+    // One statement finds the document and brings its content, rather than its id first.
     c_.query.close();
-    c_.query.setSQL(QString::fromLatin1(kind.firstStatement));
+    c_.query.setSQL(QString::fromLatin1(kind.statement));
     c_.query.setParams(kind.numberTwice ? QStringList{number, number} : QStringList{number});
     c_.query.open();
 
@@ -87,12 +74,6 @@ void DocumentLookups::lookup(const Kind &kind, const QString &number, int displa
         c_.presentation.showNotFound(QString::fromUtf8(kind.alertText).arg(number));
         c_.memory.miss(number);
     } else {
-        const QString id = c_.query.asText("id");
-        c_.query.close();
-        c_.query.setSQL(QString::fromLatin1(kind.secondStatement));
-        c_.query.setParams({id});
-        c_.query.open();
-
         const QString fileName = QString::fromLatin1(kind.fileName);
         const QString path = c_.programFolder() + fileName;
         QFile::remove(path);   // a file held open elsewhere may stay; the write below replaces it

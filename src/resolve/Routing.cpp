@@ -4,9 +4,41 @@
 #include "db/DbQuery.h"
 #include "resolve/NumberRules.h"
 #include "settings/SettingsStore.h"
+#include "core/AppError.h"
+#include "core/ProgramFolder.h"
 #include "settings/StoredKeys.h"
 
+#include <QDir>
 #include <optional>
+
+namespace {
+
+// A port as TCP knows it; the client library would quietly take 0 for 3306 and 70000 for 4464.
+int checkedPort(int port, const QString &source)
+{
+    if (port < 1 || port > 65535)
+        throw AppError(QStringLiteral("Invalid port %1 in %2: a port is a number from 1 to 65535")
+                           .arg(port)
+                           .arg(source));
+    return port;
+}
+
+// The "LogOn" keys of the transport security; they apply to the company connection too.
+TransportSecurity readTransportSecurity(const SettingsStore &storage)
+{
+    const QString modeText = storage.readString(StoredKeys::kSslMode, QString());
+    const std::optional<SslMode> mode = sslModeFromText(modeText);
+    if (!mode)
+        throw AppError(QStringLiteral("Unknown value \"%1\" of LogOn/SslMode: DISABLED, PREFERRED, REQUIRED, "
+                                      "VERIFY_CA or VERIFY_IDENTITY")
+                           .arg(modeText));
+    TransportSecurity security{*mode, storage.readString(StoredKeys::kSslCa, QString()).trimmed()};
+    if (!security.caFile.isEmpty())
+        security.caFile = QDir(executableFolder()).absoluteFilePath(security.caFile);
+    return security;
+}
+
+}   // namespace
 
 Routing::Routing(SettingsStore &storage, DbConnection &connection) :
     connection_(connection), storage_(storage)
@@ -26,7 +58,9 @@ Routing::Outcome Routing::route(DbQuery &query, QString &company, const std::fun
         connection_.setUser(storage_.readString(StoredKeys::kUser, QString::fromLatin1(kDefaultUser)));
         connection_.setDatabase(
             storage_.readString(StoredKeys::kDatabase, QString::fromLatin1(kDefaultDatabase)));
-        connection_.setPort(storage_.readInteger(StoredKeys::kPort, kDefaultPort));
+        connection_.setPort(checkedPort(storage_.readInteger(StoredKeys::kPort, kDefaultPort),
+                                        QStringLiteral("LogOn/SQLport")));
+        connection_.setTransportSecurity(readTransportSecurity(storage_));
     }
 
     // 3. The configured company.
@@ -59,10 +93,13 @@ Routing::Outcome Routing::route(DbQuery &query, QString &company, const std::fun
     const QString companyDatabase = query.asText("database");
     query.close();
     connection_.disconnect();
+    if (companyHost.trimmed().isEmpty())
+        throw AppError(
+            QStringLiteral("The directory names no host for company %1 (firmy.host)").arg(company));
     connection_.setHostName(companyHost);
     connection_.setPassword(companyPassword);
     connection_.setUser(companyUser);
     connection_.setDatabase(companyDatabase);
-    connection_.setPort(toInteger(companyPort));
+    connection_.setPort(checkedPort(toInteger(companyPort), QStringLiteral("firmy.port")));
     return Outcome::Routed;
 }

@@ -35,6 +35,10 @@ inline constexpr QLatin1String kPort{"SQLport"};
 inline constexpr QLatin1String kUser{"User"};
 inline constexpr QLatin1String kPassword{"Password"};
 inline constexpr QLatin1String kDatabase{"Database"};
+// How both connections, directory and company, are protected on the wire, and a file of trusted
+// authorities for the modes that check the server's certificate.
+inline constexpr QLatin1String kSslMode{"SslMode"};
+inline constexpr QLatin1String kSslCa{"SslCa"};
 
 // The vendor's web scripts, for the company card page.
 inline constexpr QLatin1String kHttpSection{"http"};

@@ -215,7 +215,8 @@ TEST_F(DbQueryTest, FailedStatementsReportTheClientMessageAndLeaveTheConnectionU
         {"select pass_android from brinol.firmy",
          {},
          "SELECT command denied to user 'android_a'@'127.0.0.1'"},
-        {"select id from doklady where cislodokladu = ? and typ = ?", {"1"}, "takes 2 parameters, 1 given"},
+        {"select id from doklady where cislodokladu = ? and typ = ?", {"1"}, "parameters than the 1 given"},
+        {"select id from doklady where cislodokladu = ?", {"1", "6"}, "parameters than the 2 given"},
         {"   ", {}, "no statement"},
     };
     DbQuery query(connection);

@@ -1,6 +1,7 @@
 #include "LookupHarness.h"
 #include "SeedData.h"
 #include "core/AppError.h"
+#include "core/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,99 @@ TEST_F(RoutingTest, PortColumnThatIsNoIntegerEndsTheActivationWithTheConversionM
         }
         EXPECT_EQ(h->firma, QString::fromLatin1(c.ico));
         EXPECT_FALSE(h->connection.connected());
+    }
+}
+
+TEST_F(RoutingTest, PortsOutsideTcpsRangeAndEmptyHostsAreErrorsNamingTheirSource)
+{
+    // Rows of their own, removed again: the other tests count the directory's rows.
+    fixture_->directory().exec(
+        "INSERT INTO brinol.firmy (ico, host, port, `database`, user_android, pass_android) VALUES "
+        "('90000001', '127.0.0.1', '70000', 'firma_a', 'android_a', 'Heslo-A-5v'),"
+        "('90000002', '127.0.0.1', '-1', 'firma_a', 'android_a', 'Heslo-A-5v'),"
+        "('90000003', '127.0.0.1', '0', 'firma_a', 'android_a', 'Heslo-A-5v'),"
+        "('90000004', '', '3306', 'firma_a', 'android_a', 'Heslo-A-5v'),"
+        "('90000005', NULL, '3306', 'firma_a', 'android_a', 'Heslo-A-5v')");
+    struct Cleanup {
+        mvtest::MariaDbServer &server;
+        ~Cleanup() { server.exec("DELETE FROM brinol.firmy WHERE ico LIKE '9000000_'"); }
+    } cleanup{fixture_->directory()};
+
+    const struct {
+        const char *ico;
+        int directoryPort;   // -1: the fixture's directory
+        const char *message;
+    } cases[] = {
+        {"90000001", -1, "Invalid port 70000 in firmy.port: a port is a number from 1 to 65535"},
+        {"90000002", -1, "Invalid port -1 in firmy.port: a port is a number from 1 to 65535"},
+        {"90000003", -1, "Invalid port 0 in firmy.port: a port is a number from 1 to 65535"},
+        {"90000004", -1, "The directory names no host for company 90000004 (firmy.host)"},
+        {"90000005", -1, "The directory names no host for company 90000005 (firmy.host)"},
+        {seed::kCompanyA.ico, 70000,
+         "Invalid port 70000 in LogOn/SQLport: a port is a number from 1 to 65535"},
+        {seed::kCompanyA.ico, 65536,
+         "Invalid port 65536 in LogOn/SQLport: a port is a number from 1 to 65535"},
+    };
+    for (const auto &c : cases) {
+        h->configure(c.ico, {}, true, c.directoryPort);
+        try {
+            route();
+            ADD_FAILURE() << "no error for " << c.ico << " port " << c.directoryPort;
+        } catch (const AppError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_FALSE(h->connection.connected());
+    }
+    // A zero setting is no port either, though the client would take it for 3306.
+    h->configure(seed::kCompanyA.ico, QStringLiteral("SQLport=0\n"), true, 0);
+    EXPECT_THROW(route(), AppError);
+    h->configure(seed::kCompanyA.ico);
+    EXPECT_EQ(route(), Routing::Outcome::Routed);
+}
+
+TEST_F(RoutingTest, TransportSecuritySettingsAreReadAtEveryRouting)
+{
+    // Our servers here offer no TLS: where the values land is checked, and what a file that is
+    // not there does. The modes themselves meet TLS servers in the lookups' own tests.
+    struct {
+        const char *logOn;
+        SslMode mode;
+    } const cases[] = {
+        {"", SslMode::Preferred},
+        {"SslMode=\n", SslMode::Preferred},
+        {"SslMode=disabled\n", SslMode::Disabled},
+        {"SslMode=Required\n", SslMode::Required},
+    };
+    for (const auto &c : cases) {
+        h->configure(seed::kCompanyA.ico, QString::fromLatin1(c.logOn));
+        if (c.mode == SslMode::Required)
+            EXPECT_THROW(route(), AppError) << c.logOn;
+        else
+            EXPECT_EQ(route(), Routing::Outcome::Routed) << c.logOn;
+        EXPECT_EQ(h->connection.transportSecurity().mode, c.mode) << c.logOn;
+    }
+
+    const struct {
+        const char *logOn;
+        QString message;
+    } errors[] = {
+        {"SslMode=ALWAYS\n", QStringLiteral("Unknown value \"ALWAYS\" of LogOn/SslMode: DISABLED, PREFERRED, "
+                                            "REQUIRED, VERIFY_CA or VERIFY_IDENTITY")},
+        // A relative file lies beside the program.
+        {"SslMode=VERIFY_CA\nSslCa=certs/ca.pem\n",
+         QStringLiteral("Cannot read the certificate authorities file \"%1certs/ca.pem\"")
+             .arg(executableFolder())},
+        {"SslMode=verify_identity\nSslCa=/nowhere/ca.pem\n",
+         QStringLiteral("Cannot read the certificate authorities file \"/nowhere/ca.pem\"")},
+    };
+    for (const auto &e : errors) {
+        h->configure(seed::kCompanyA.ico, QString::fromLatin1(e.logOn));
+        try {
+            route();
+            ADD_FAILURE() << "no error for " << e.logOn;
+        } catch (const AppError &error) {
+            EXPECT_EQ(error.message(), e.message);
+        }
     }
 }
 

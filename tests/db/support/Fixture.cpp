@@ -5,9 +5,9 @@
 
 namespace mvtest {
 
-Fixture::Fixture(bool bigBlob) :
-    directory_(std::make_unique<MariaDbServer>()), second_(std::make_unique<MariaDbServer>()),
-    deadPort_(MariaDbServer::freePort())
+Fixture::Fixture(bool bigBlob, const std::vector<std::string> &serverArgs) :
+    directory_(std::make_unique<MariaDbServer>(serverArgs)),
+    second_(std::make_unique<MariaDbServer>(serverArgs)), deadPort_(MariaDbServer::freePort())
 {
     const std::filesystem::path seeds = MV_SEED_DIR;
     directory_->exec("SET @port_same = '" + std::to_string(directory_->port()) + "', @port_second = '" +

@@ -14,8 +14,9 @@ namespace mvtest {
 // and at deadPort(), a port nothing listened on when the fixture started.
 class Fixture {
 public:
-    // bigBlob adds the 50 MiB document to Firma A (about a second more).
-    explicit Fixture(bool bigBlob = false);
+    // bigBlob adds the 50 MiB document to Firma A (about a second more); serverArgs go to both
+    // servers (TLS certificates, for one).
+    explicit Fixture(bool bigBlob = false, const std::vector<std::string> &serverArgs = {});
 
     MariaDbServer &directory() { return *directory_; }
     MariaDbServer &second() { return *second_; }

@@ -207,7 +207,7 @@ bool portInUse(const std::string &log)
 
 }   // namespace
 
-MariaDbServer::MariaDbServer()
+MariaDbServer::MariaDbServer(std::vector<std::string> serverArgs) : serverArgs_(std::move(serverArgs))
 {
     const fs::path source = templateFolder();
     removeAbandonedFolders(tmpRoot());
@@ -271,6 +271,7 @@ void MariaDbServer::start()
             "--innodb-flush-method=nosync",
         };
         argv.insert(argv.end(), kInnoDb.begin(), kInnoDb.end());
+        argv.insert(argv.end(), serverArgs_.begin(), serverArgs_.end());
         fs::remove(log);
         pid_ = spawn(argv, log);
 

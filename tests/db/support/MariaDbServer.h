@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 struct st_mysql;
 
@@ -18,7 +19,8 @@ namespace mvtest {
 // Failures to start or to run seed statements throw std::runtime_error.
 class MariaDbServer {
 public:
-    MariaDbServer();
+    // serverArgs go to mariadbd after the fixture's own (TLS certificates, for one).
+    explicit MariaDbServer(std::vector<std::string> serverArgs = {});
     ~MariaDbServer();
     MariaDbServer(const MariaDbServer &) = delete;
     MariaDbServer &operator=(const MariaDbServer &) = delete;
@@ -54,6 +56,7 @@ private:
 
     std::filesystem::path folder_;
     std::string socket_;
+    std::vector<std::string> serverArgs_;
     int port_ = 0;
     pid_t pid_ = -1;
     int ownerLock_ = -1;

@@ -1,0 +1,121 @@
+#include "DbTestSupport.h"
+#include "TestCertificates.h"
+#include "db/DbQuery.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace dbtest;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Three directory servers: TLS with a certificate for the loopback names, TLS with a certificate
+// for another host name, and plain TCP; one authority issued both certificates.
+class TransportSecurityTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        certificates_ = std::make_unique<mvtest::TestCertificates>();
+        tls_ = seeded(certificates_->loopbackServerArgs());
+        otherHost_ = seeded(certificates_->otherHostServerArgs());
+        plain_ = seeded({});
+    }
+    static void TearDownTestSuite()
+    {
+        tls_.reset();
+        otherHost_.reset();
+        plain_.reset();
+        certificates_.reset();
+    }
+
+    static std::unique_ptr<mvtest::MariaDbServer> seeded(const std::vector<std::string> &args)
+    {
+        auto server = std::make_unique<mvtest::MariaDbServer>(args);
+        server->exec("SET @port_same = '1', @port_second = '1', @port_dead = '1'");
+        server->execFile(MV_SOURCE_DIR "/tests/data/brinol.sql");
+        return server;
+    }
+
+    static inline std::unique_ptr<mvtest::TestCertificates> certificates_;
+    static inline std::unique_ptr<mvtest::MariaDbServer> tls_;
+    static inline std::unique_ptr<mvtest::MariaDbServer> otherHost_;
+    static inline std::unique_ptr<mvtest::MariaDbServer> plain_;
+};
+
+// The cipher the server itself reports for the session, "" on plain TCP.
+QString serverSideCipher(DbConnection &connection)
+{
+    DbQuery query(connection);
+    query.setSQL(QStringLiteral(
+        "select variable_value from information_schema.session_status where variable_name = 'Ssl_cipher'"));
+    query.open();
+    return query.asText(0);
+}
+
+TEST_F(TransportSecurityTest, EachModeConnectsOrRefusesAsItPromises)
+{
+    const QString authority = QString::fromStdString(certificates_->authority().string());
+    const QString stranger = QString::fromStdString(certificates_->strangerAuthority().string());
+    enum Server { Tls, OtherHost, Plain };
+    const struct Case {
+        SslMode mode;
+        Server server;
+        QString caFile;
+        const char *host;
+        bool encrypted;   // when it connects
+        const char *error;   // nullptr: it connects
+    } cases[] = {
+        {SslMode::Disabled, Tls, {}, "127.0.0.1", false, nullptr},
+        {SslMode::Preferred, Tls, {}, "127.0.0.1", true, nullptr},
+        {SslMode::Preferred, Plain, {}, "127.0.0.1", false, nullptr},
+        {SslMode::Required, Tls, {}, "127.0.0.1", true, nullptr},
+        {SslMode::Required, OtherHost, {}, "127.0.0.1", true, nullptr},
+        {SslMode::Required,
+         Plain,
+         {},
+         "127.0.0.1",
+         false,
+         "offers no encrypted connection (SslMode REQUIRED)"},
+        {SslMode::VerifyCa, Tls, authority, "127.0.0.1", true, nullptr},
+        {SslMode::VerifyCa, OtherHost, authority, "127.0.0.1", true, nullptr},   // the name is not checked
+        {SslMode::VerifyCa, Tls, stranger, "127.0.0.1", false, "is not trusted"},
+        {SslMode::VerifyCa, Tls, {}, "127.0.0.1", false, "is not trusted"},   // not in the system's store
+        {SslMode::VerifyCa, Plain, authority, "127.0.0.1", false,
+         "offers no encrypted connection (SslMode VERIFY_CA)"},
+        {SslMode::VerifyCa, Tls, authority + QStringLiteral(".missing"), "127.0.0.1", false,
+         "Cannot read the certificate authorities file"},
+        {SslMode::VerifyIdentity, Tls, authority, "127.0.0.1", true, nullptr},
+        {SslMode::VerifyIdentity, Tls, authority, "localhost", true, nullptr},
+        {SslMode::VerifyIdentity, OtherHost, authority, "127.0.0.1", false,
+         "is not issued for the host name \"127.0.0.1\""},
+        {SslMode::VerifyIdentity, Tls, stranger, "localhost", false, "is not trusted"},
+        {SslMode::VerifyIdentity, Plain, authority, "127.0.0.1", false,
+         "offers no encrypted connection (SslMode VERIFY_IDENTITY)"},
+    };
+    for (const Case &c : cases) {
+        const mvtest::MariaDbServer &server = c.server == Tls         ? *tls_
+                                              : c.server == OtherHost ? *otherHost_
+                                                                      : *plain_;
+        SCOPED_TRACE(sslModeText(c.mode).toStdString() + " against server " + std::to_string(int(c.server)) +
+                     " via " + c.host + " with CA " + c.caFile.toStdString());
+        DbConnection connection;
+        pointAtDirectory(connection, server, QString::fromLatin1(c.host));
+        connection.setTransportSecurity({c.mode, c.caFile});
+        if (c.error) {
+            const QString message = errorOf([&] { connection.connect(); });
+            EXPECT_THAT(message.toStdString(), HasSubstr(c.error));
+            expectNoPassword(message);
+            EXPECT_FALSE(connection.connected());
+            continue;
+        }
+        connection.connect();
+        const QString cipher = serverSideCipher(connection);
+        EXPECT_EQ(!cipher.isEmpty(), c.encrypted);
+        EXPECT_EQ(connection.cipher(), cipher);
+    }
+}
+
+}   // namespace
