@@ -3,7 +3,7 @@
 set -euo pipefail
 
 BUILD_PKGS=(
-  cmake ninja-build g++ pkg-config clang clang-format
+  cmake ninja-build g++ pkg-config clang clang-format openssl
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-webengine-dev
   libmariadb-dev libssl-dev libatspi2.0-dev libglib2.0-dev libx11-dev libxcb1-dev libgtest-dev
   fonts-dejavu-core
@@ -13,7 +13,7 @@ TEST_PKGS=(
   dbus at-spi2-core python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0
   mariadb-server-core mariadb-client-core
   qt6-qpa-plugins libqt6svg6 procps psmisc
-  xdg-utils file openssl
+  xdg-utils file
 )
 # The Win32 backends: cross compiler, Wine (64-bit only) to run their tests, GoogleTest's sources.
 WIN32_PKGS=(

@@ -11,7 +11,9 @@
 # Firma A (27082440) and Firma B (25596641) point at this server. Settings for the demo,
 # section [LogOn]: IP=127.0.0.1, SQLport=<port>, User=aujczrwpung, Database=brinol, and the
 # directory password of tests/data/brinol.sql; section [TForm4]: Edit1_Text=27082440.
-# Root has no password and is allowed in only over the socket in <folder>.
+# Root has no password and is allowed in only over the socket in <folder>. The server offers TLS
+# with a certificate for 127.0.0.1 and localhost, issued by the throw-away authority
+# <folder>/tls/ca.pem (SslCa for the modes that check it).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -112,10 +114,14 @@ start() {
         fresh=1
     fi
 
+    bash "$here/make-certificates.sh" ca "$folder/tls"
+    bash "$here/make-certificates.sh" server "$folder/tls" server 127.0.0.1 localhost
+    local tls=(--ssl-ca="$folder/tls/ca.pem" --ssl-cert="$folder/tls/server.pem" --ssl-key="$folder/tls/server.key")
+
     [[ -n $port ]] || port=$(free_port)
     "$server" --no-defaults --user=root --datadir="$folder/data" --tmpdir="$folder" \
         --pid-file="$folder/mysqld.pid" --socket="$socket" --bind-address=127.0.0.1 --port="$port" \
-        --skip-log-bin --skip-name-resolve --max-allowed-packet=128M "${innodb[@]}" \
+        --skip-log-bin --skip-name-resolve --max-allowed-packet=128M "${innodb[@]}" "${tls[@]}" \
         >>"$folder/server.log" 2>&1 </dev/null &
     local started=$!
 

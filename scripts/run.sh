@@ -55,6 +55,8 @@ SQLport=$db_port
 User=aujczrwpung
 Database=brinol
 Password=$password
+SslMode=VERIFY_IDENTITY
+SslCa=$demo/db/tls/ca.pem
 [http]
 Skripty=http://127.0.0.1:$web_port/tarvel
 INI

@@ -1,6 +1,7 @@
 #include "app/ErrorDialog.h"
 #include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
+#include "db/TrustStore.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
 #include "platform/SingleInstance.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     if (!instance.acquire(self))
         return 0;
 
+    preferLazyTrustStore();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     ErrorBox::setPresenter(showErrorDialog);

@@ -26,18 +26,6 @@ void startOpenSslLean(void *client)
              nullptr);
 }
 
-// The folder of trusted authorities OpenSSL uses by default, as the environment or the build of
-// the OpenSSL the client brings along says.
-QByteArray systemCaFolder(void *client)
-{
-    const QByteArray fromEnvironment = qgetenv("SSL_CERT_DIR");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    using Folder = const char *(*)();
-    const auto folder = reinterpret_cast<Folder>(dlsym(client, "X509_get_default_cert_dir"));
-    return folder ? QByteArray(folder()) : QByteArrayLiteral("/etc/ssl/certs");
-}
-
 ClientLibrary load()
 {
     // Never unloaded: the client keeps state of its own for the life of the process.
@@ -56,7 +44,6 @@ ClientLibrary load()
 #define MV_CLIENT_FIND(name) find(library.name, #name);
     MV_CLIENT_FUNCTIONS(MV_CLIENT_FIND)
 #undef MV_CLIENT_FIND
-    library.systemCaFolder = systemCaFolder(handle);
     if (missing)
         throw AppError(QStringLiteral("The database client library %1 has no %2")
                            .arg(QString::fromLatin1(kLibrary), QString::fromLatin1(missing)));

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <mysql.h>
 
 // The functions of the MariaDB client library that the connection and its queries call.
@@ -20,8 +19,6 @@ struct ClientLibrary {
 #define MV_CLIENT_MEMBER(name) decltype(&::name) name = nullptr;
     MV_CLIENT_FUNCTIONS(MV_CLIENT_MEMBER)
 #undef MV_CLIENT_MEMBER
-    // Where the TLS library keeps the system's trusted authorities.
-    QByteArray systemCaFolder;
 };
 
 // Loads the library on the first call. Throws AppError when it cannot be loaded or lacks a

@@ -7,6 +7,7 @@
 
 #include "ClearTextLogin.h"
 #include "ClientLibrary.h"
+#include "TrustStore.h"
 
 #include <errmsg.h>
 
@@ -122,7 +123,7 @@ void DbConnection::applyTransportSecurity(MYSQL *mysql) const
             const QByteArray file = QFile::encodeName(security_.caFile);
             client.mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, file.constData());
         } else {
-            client.mysql_optionsv(mysql, MYSQL_OPT_SSL_CAPATH, client.systemCaFolder.constData());
+            client.mysql_optionsv(mysql, MYSQL_OPT_SSL_CAPATH, systemCaFolder().constData());
         }
     }
     if (security_.mode == SslMode::VerifyIdentity) {

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace dbtest;
@@ -116,6 +118,25 @@ TEST_F(TransportSecurityTest, EachModeConnectsOrRefusesAsItPromises)
         EXPECT_EQ(!cipher.isEmpty(), c.encrypted);
         EXPECT_EQ(connection.cipher(), cipher);
     }
+}
+
+TEST_F(TransportSecurityTest, WithoutAFileTheSystemsFolderOfAuthoritiesDecides)
+{
+    // The system's folder is where SSL_CERT_DIR points: here one that trusts our authority.
+    const std::filesystem::path folder = certificates_->authority().parent_path() / "system";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(certificates_->authority(), folder / "test-ca.pem",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(std::system(("openssl rehash '" + folder.string() + "'").c_str()), 0);
+    setenv("SSL_CERT_DIR", folder.c_str(), 1);
+    for (const SslMode mode : {SslMode::VerifyCa, SslMode::VerifyIdentity}) {
+        DbConnection connection;
+        pointAtDirectory(connection, *tls_);
+        connection.setTransportSecurity({mode, {}});
+        EXPECT_NO_THROW(connection.connect()) << sslModeText(mode).toStdString();
+        EXPECT_FALSE(connection.cipher().isEmpty());
+    }
+    unsetenv("SSL_CERT_DIR");
 }
 
 }   // namespace

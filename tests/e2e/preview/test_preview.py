@@ -44,11 +44,18 @@ class Preview(LocalDbTestCase):
 
     def test_a_copied_invoice_shows_its_pdf_at_the_right_edge(self):
         f = self.started(settings(self.db))
+        before = self.db.logins()
         copy_text(INVOICE)
         window = self.preview_window()
         place = self.expected_place()
         self.assertTrue(wait_until(lambda: window_geometry(window) == place), window_geometry(window))
         self.assertTrue(os.path.isfile(os.path.join(f.path, 'fa.pdf')))
+        # The server offers TLS, and the default mode takes it: every connection of the program's,
+        # directory and company, is encrypted.
+        after = self.db.logins()
+        program_connections = after[0] - before[0] - 1
+        self.assertGreaterEqual(program_connections, 2)
+        self.assertEqual(after[1] - before[1], program_connections)
 
         # The page below the button panel: white paper with dark text on it.
         x, y, w, h = place

@@ -40,7 +40,7 @@ class LocalDb:
         return ini
 
     def _root(self, sql):
-        return subprocess.run(['mariadb', '--no-defaults', '-uroot', f'--socket={self.socket}', '-N', '-B', '-e', sql],
+        return subprocess.run(['mariadb', '--no-defaults', '--skip-ssl', '-uroot', f'--socket={self.socket}', '-N', '-B', '-e', sql],
                               check=True, capture_output=True, text=True).stdout
 
     def blob(self, sql):
@@ -54,6 +54,13 @@ class LocalDb:
     def executions(self):
         """Prepared statements run by every client so far: each list refresh runs one."""
         return int(self.value("SHOW GLOBAL STATUS LIKE 'Com_stmt_execute'"))
+
+    def logins(self):
+        """(connections, of them over TLS) the server has taken so far; this call's own
+        connection, over the socket, is the last of them."""
+        rows = self._root("SHOW GLOBAL STATUS WHERE Variable_name IN ('Connections', 'Ssl_accepts')")
+        status = dict(line.split('\t') for line in rows.strip().splitlines())
+        return int(status['Connections']), int(status['Ssl_accepts'])
 
     def stop(self):
         subprocess.run(['bash', SCRIPT, 'stop', self.folder], capture_output=True)
