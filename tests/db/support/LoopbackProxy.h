@@ -19,7 +19,8 @@ struct ConnectionRecord {
     // one more each time bytes come from the server after bytes from the client. Counted as the
     // proxy reads them, before any delay, whether or not the proxy records. Bytes the server sends
     // in a row count once however the network splits them, so a MariaDB login (greeting, then
-    // the answer to the login) and one statement after it make 3.
+    // the answer to the login) and one plain statement after it make 3; a prepared statement
+    // (DbQuery's kind) adds 2, one for preparing and one for running it.
     int turns = 0;
 };
 
