@@ -5,9 +5,11 @@
 
 namespace mvtest {
 
-Fixture::Fixture(bool bigBlob, const std::vector<std::string> &serverArgs) :
+Fixture::Fixture(bool bigBlob, const std::vector<std::string> &serverArgs,
+                 const std::optional<std::vector<std::string>> &secondArgs) :
     directory_(std::make_unique<MariaDbServer>(serverArgs)),
-    second_(std::make_unique<MariaDbServer>(serverArgs)), deadPort_(MariaDbServer::freePort())
+    second_(std::make_unique<MariaDbServer>(secondArgs.value_or(serverArgs))),
+    deadPort_(MariaDbServer::freePort())
 {
     const std::filesystem::path seeds = MV_SEED_DIR;
     directory_->exec("SET @port_same = '" + std::to_string(directory_->port()) + "', @port_second = '" +

@@ -3,6 +3,9 @@
 #include "MariaDbServer.h"
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace mvtest {
 
@@ -15,8 +18,9 @@ namespace mvtest {
 class Fixture {
 public:
     // bigBlob adds the 50 MiB document to Firma A (about a second more); serverArgs go to both
-    // servers (TLS certificates, for one).
-    explicit Fixture(bool bigBlob = false, const std::vector<std::string> &serverArgs = {});
+    // servers (TLS certificates, for one), secondArgs where the second server is to differ.
+    explicit Fixture(bool bigBlob = false, const std::vector<std::string> &serverArgs = {},
+                     const std::optional<std::vector<std::string>> &secondArgs = std::nullopt);
 
     MariaDbServer &directory() { return *directory_; }
     MariaDbServer &second() { return *second_; }
