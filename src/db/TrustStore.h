@@ -10,5 +10,6 @@ QByteArray systemCaFolder();
 // (some 50 ms of a slow machine's time, twice per lookup). OpenSSL is pointed at its folder of
 // authorities instead, which holds the same ones and is read only for a certificate that is
 // checked; processes started from here trust what they trusted before. Does nothing where the
-// user names a bundle (SSL_CERT_FILE). Changes the environment: call it before any thread starts.
+// user names a bundle of his own (SSL_CERT_FILE other than the system's). Changes the
+// environment: call it before any thread starts.
 void preferLazyTrustStore();
