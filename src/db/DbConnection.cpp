@@ -148,9 +148,9 @@ void DbConnection::failConnect(MYSQL *mysql) const
                                       "unencrypted connection; it was not sent")
                            .arg(server));
     if (code == CR_PLUGIN_NOT_ALLOWED)
-        throw AppError(QStringLiteral("The database server %1 asked for a login method that is not allowed "
-                                      "here (%2)")
-                           .arg(server, detail));
+        throw AppError(QStringLiteral("The database server %1 asked for a login method that would send the "
+                                      "password in clear text; it was not sent")
+                           .arg(server));
     if (code != CR_SSL_CONNECTION_ERROR)
         throw AppError(detail);
     detail.remove(QRegularExpression(QStringLiteral("^TLS/SSL error: ")));
