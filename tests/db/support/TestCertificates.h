@@ -18,6 +18,9 @@ public:
 
     std::filesystem::path authority() const { return folder_ / "ca.pem"; }
     std::filesystem::path strangerAuthority() const { return folder_ / "stranger" / "ca.pem"; }
+    // The certificate for the loopback names and its key, both PEM.
+    std::filesystem::path serverCertificate() const { return folder_ / "server.pem"; }
+    std::filesystem::path serverKey() const { return folder_ / "server.key"; }
     // Options for mariadbd: TLS with the loopback certificate, or with the other host's.
     std::vector<std::string> loopbackServerArgs() const { return serverArgs("server"); }
     std::vector<std::string> otherHostServerArgs() const { return serverArgs("other"); }
