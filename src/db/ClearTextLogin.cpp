@@ -21,10 +21,20 @@ constexpr unsigned int kAuthenticationInterfaceVersion = 0x0100;
 
 thread_local bool t_refused = false;
 
+// Whether the password would cross the connection encrypted. A server that names this method in
+// its greeting has it run before the client's first packet, and the client starts TLS only when
+// sending that packet: it does so when it was told to use TLS and the server offers it, and fails
+// the login before sending anything when TLS cannot be started. Any later packet follows TLS or
+// none at all.
+bool encrypted(MYSQL *mysql)
+{
+    return clientLibrary().mysql_get_ssl_cipher(mysql) ||
+           (mysql->options.use_ssl && (mysql->server_capabilities & CLIENT_SSL));
+}
+
 int authenticate(MYSQL_PLUGIN_VIO *vio, MYSQL *mysql)
 {
-    // By the time the login runs, the connection is encrypted or it never will be.
-    if (!clientLibrary().mysql_get_ssl_cipher(mysql)) {
+    if (!encrypted(mysql)) {
         t_refused = true;
         return CR_ERROR;
     }
