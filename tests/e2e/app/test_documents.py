@@ -57,5 +57,22 @@ class Documents(LocalDbTestCase):
         self.assertTrue(maps_library(pid, 'libmariadb'))
 
 
+class VerifiedDocuments(LocalDbTestCase):
+    """The strictest mode, as the demo uses it: the program's own first connection starts the TLS
+    library and checks the server's certificate against the demo's authority and its name."""
+
+    def test_a_copied_invoice_arrives_over_a_verified_connection(self):
+        before = self.db.logins()
+        folder = self.started(self.db.settings(
+            switches=SWITCHES, logon=f'SslMode=VERIFY_IDENTITY\nSslCa={self.db.authority()}\n'))
+        year = datetime.date.today().year
+        path = os.path.join(folder.path, 'fa.pdf')
+        expected = self.db.blob(f"select obsah from firma_a.doklady where typ = 6 and cislodokladu = '{year}000123'")
+        copy_text(f'{year}000123')
+        self.assertTrue(wait_until(lambda: read_bytes(path) == expected, timeout=10))
+        after = self.db.logins()
+        self.assertEqual(after[1] - before[1], after[0] - before[0] - 2)   # two of the root's own
+
+
 if __name__ == '__main__':
     unittest.main(verbosity=2)

@@ -29,11 +29,11 @@ class LocalDb:
         return (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nUser=aujczrwpung\nDatabase=brinol\n'
                 f'Password={DIRECTORY_PASSWORD}\n')
 
-    def settings(self, company=COMPANY_A, switches='', skripty=None):
+    def settings(self, company=COMPANY_A, switches='', skripty=None, logon=''):
         """A settings file: the directory's address and password (the rest by the program's
-        defaults), the company number followed by the switches' lines, and the web scripts'
-        address when one is given."""
-        ini = (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nPassword={DIRECTORY_PASSWORD}\n'
+        defaults, or the further LogOn lines given), the company number followed by the switches'
+        lines, and the web scripts' address when one is given."""
+        ini = (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nPassword={DIRECTORY_PASSWORD}\n{logon}'
                f'[TForm4]\nEdit1_Text={company}\n{switches}')
         if skripty is not None:
             ini += f'[http]\nSkripty={skripty}\n'
@@ -54,6 +54,10 @@ class LocalDb:
     def executions(self):
         """Prepared statements run by every client so far: each list refresh runs one."""
         return int(self.value("SHOW GLOBAL STATUS LIKE 'Com_stmt_execute'"))
+
+    def authority(self):
+        """The certificate authority that issued the server's TLS certificate."""
+        return os.path.join(self.folder, 'tls', 'ca.pem')
 
     def logins(self):
         """(connections, of them over TLS) the server has taken so far; this call's own
