@@ -24,9 +24,13 @@ constexpr unsigned long kText = 256;
     throw std::runtime_error(std::string(what) + ": " + message);
 }
 
+// The login methods the program allows on a connection it has not secured itself: those that
+// prove the password without sending it.
+const char *const kProvingLogins = "mysql_native_password,caching_sha2_password,client_ed25519";
+
 struct Connection {
     MYSQL *mysql;
-    explicit Connection(const BareLookup::Server &server) : mysql(mysql_init(nullptr))
+    Connection(const BareLookup::Server &server, BareLookup::Tls tls) : mysql(mysql_init(nullptr))
     {
         if (!mysql)
             fail("mysql_init", "out of memory");
@@ -41,6 +45,11 @@ struct Connection {
         mysql_optionsv(mysql, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
         mysql_optionsv(mysql, MYSQL_SET_CHARSET_NAME, "cp1250");
         mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+        // TLS whenever the server offers it, plain TCP where it offers none; the certificate is
+        // not checked.
+        my_bool useTls = tls == BareLookup::Tls::Preferred;
+        mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &useTls);
+        mysql_optionsv(mysql, MARIADB_OPT_RESTRICTED_AUTH, kProvingLogins);
         if (!mysql_real_connect(mysql, server.host.c_str(), server.user.c_str(), server.password.c_str(),
                                 server.database.c_str(), server.port, nullptr, 0)) {
             const std::string message = mysql_error(mysql);
@@ -58,20 +67,24 @@ struct Statement {
     MYSQL_BIND param{};
     unsigned long paramLength = 0;
 
-    // Prepared with one bound text value, executed.
+    // Prepared and run with one bound text value in one flight: the value is bound before the
+    // server has seen the statement, so how many there are is announced first.
     Statement(MYSQL *mysql, const char *sql, const std::string &value) : stmt(mysql_stmt_init(mysql))
     {
         if (!stmt)
             fail("mysql_stmt_init", mysql_error(mysql));
-        if (mysql_stmt_prepare(stmt, sql, std::strlen(sql)))
-            error("prepare");
+        unsigned int paramCount = 1;
         paramLength = value.size();
         param.buffer_type = MYSQL_TYPE_STRING;
         param.buffer = const_cast<char *>(value.data());
         param.buffer_length = paramLength;
         param.length = &paramLength;
-        if (mysql_stmt_bind_param(stmt, &param) || mysql_stmt_execute(stmt))
-            error("execute");
+        if (mysql_stmt_attr_set(stmt, STMT_ATTR_PREBIND_PARAMS, &paramCount) ||
+            mysql_stmt_bind_param(stmt, &param) || mariadb_stmt_execute_direct(stmt, sql, std::strlen(sql))) {
+            const std::string message = mysql_stmt_error(stmt);
+            mysql_stmt_close(stmt);
+            fail("execute", message.c_str());
+        }
     }
     ~Statement() { mysql_stmt_close(stmt); }
     Statement(const Statement &) = delete;
@@ -165,7 +178,7 @@ std::size_t BareLookup::invoice(const std::string &ico, const std::string &numbe
     // The directory's row for the company.
     BareLookup::Server company;
     {
-        Connection directory(directory_);
+        Connection directory(directory_, tls_);
         Statement row(directory.mysql,
                       "select host, port, `database`, user_android, pass_android from firmy where ico = ?",
                       ico);
@@ -182,20 +195,10 @@ std::size_t BareLookup::invoice(const std::string &ico, const std::string &numbe
         company.password = columns[4].value();
     }
 
-    Connection connection(company);
-    std::string id;
-    {
-        Statement find(connection.mysql, "select id from doklady where typ = 6 and cislodokladu = ?", number);
-        TextColumn column;
-        MYSQL_BIND bind;
-        column.bind(bind);
-        if (!find.firstRow(&bind))
-            fail("doklady", "no such invoice");
-        id = column.value();
-    }
-
-    unlink(path.c_str());
-    Statement document(connection.mysql, "select obsah from doklady where id = ?", id);
+    // The document's content in one statement.
+    Connection connection(company, tls_);
+    Statement document(connection.mysql,
+                       "select obsah from doklady where typ = 6 and cislodokladu = ? limit 1", number);
     // Bound with no buffer: the fetch only tells the length; the bytes stay in the client's row.
     unsigned long length = 0;
     my_bool isNull = 0;
@@ -207,9 +210,11 @@ std::size_t BareLookup::invoice(const std::string &ico, const std::string &numbe
         document.error("bind");
     const int rc = mysql_stmt_fetch(document.stmt);
     if (rc == MYSQL_NO_DATA)
-        fail("doklady", "no such id");
+        fail("doklady", "no such invoice");
     if (rc != 0 && rc != MYSQL_DATA_TRUNCATED)
         document.error("fetch");
-    // NULL writes nothing; an empty value an empty file, as the program does.
+    // As the program: the old file goes once the document is found; NULL writes nothing, an empty
+    // value an empty file.
+    unlink(path.c_str());
     return isNull ? 0 : writeBlob(document.stmt, length, path);
 }

@@ -7,11 +7,16 @@ struct st_mysql;
 
 // The invoice lookup written with MariaDB Connector/C alone: the yardstick for the program's.
 // The same two connections (directory, then the company its `firmy` row names) with the same
-// options, the same three prepared statements with bound values, and the same file write: the
+// options, TLS included, the same two statements (the directory's row, then the document's
+// `obsah`), each prepared and run in one flight with a bound value, and the same file write: the
 // old file deleted, `obsah` fetched in pieces into a temporary file beside the target, renamed
 // into place. No settings file, no Qt, no text conversion (the values are ASCII digits).
 class BareLookup {
 public:
+    // How both connections are protected, as the program's SslMode DISABLED and PREFERRED (its
+    // default): plain TCP, or TLS whenever the server offers it without checking its certificate.
+    enum class Tls { Off, Preferred };
+
     struct Server {
         std::string host;
         unsigned port = 0;
@@ -20,7 +25,9 @@ public:
         std::string database;
     };
 
-    explicit BareLookup(Server directory) : directory_(std::move(directory)) {}
+    explicit BareLookup(Server directory, Tls tls = Tls::Preferred) :
+        directory_(std::move(directory)), tls_(tls)
+    {}
 
     // Writes the invoice's PDF to path and returns its size. Throws std::runtime_error when a
     // step fails or there is no such company or invoice.
@@ -28,4 +35,5 @@ public:
 
 private:
     Server directory_;
+    Tls tls_;
 };
