@@ -204,15 +204,14 @@ int main(int argc, char **argv)
     // system's whole bundle of authorities. Both sides run in this process, under the same
     // environment; before any thread starts.
     const char *before = std::getenv("SSL_CERT_FILE");
-    const bool namedBefore = before != nullptr;
-    const std::string bundleBefore = namedBefore ? before : "";
+    const std::string bundleBefore = before ? before : "(unset)";
     preferLazyTrustStore();
     const char *after = std::getenv("SSL_CERT_FILE");
+    const std::string bundleAfter = after ? after : "(unset)";
     const std::string trustStore =
-        namedBefore
-            ? "SSL_CERT_FILE=" + bundleBefore +
-                  " was set before the start, so left as it was: every TLS connection loads what it names"
-            : std::string("SSL_CERT_FILE=") + (after ? after : "") + " set by preferLazyTrustStore";
+        bundleAfter == bundleBefore
+            ? "SSL_CERT_FILE=" + bundleBefore + " left as it was: every TLS connection loads what it names"
+            : "SSL_CERT_FILE " + bundleBefore + " -> " + bundleAfter + " (preferLazyTrustStore)";
 
     int rounds = 9;
     for (int i = 1; i + 1 < argc; i += 2) {
