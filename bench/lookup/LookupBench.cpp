@@ -17,6 +17,7 @@
 #include "FigureLine.h"
 #include "Fixture.h"
 #include "ProgramLookup.h"
+#include "ReportLine.h"
 #include "Samples.h"
 #include "SeedData.h"
 
@@ -47,20 +48,6 @@ void measure(const std::function<void()> &work, Samples &wall, Samples &cpu)
     work();
     cpu.add(CpuTime::thread() - cpuStart);
     wall.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-}
-
-void line(const std::string &text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    in >> one;
-    return one;
 }
 
 QByteArray readAll(const QString &path)
@@ -131,25 +118,25 @@ void smallLookup(const char *name, ProgramLookup &program, const QString &progra
             }
         }
     }
-    line(FigureLine(name, "ms", 2).ratioAtMost(programTimes, bareTimes, 1.15));
+    reportLine(FigureLine(name, "ms", 2).ratioAtMost(programTimes, bareTimes, 1.15));
     char text[200];
     std::snprintf(text, sizeof text,
                   "  quartiles: mirvaklon %.2f-%.2f ms, bare %.2f-%.2f ms; PDF of %lld bytes",
                   programTimes.quantile(0.25), programTimes.quantile(0.75), bareTimes.quantile(0.25),
                   bareTimes.quantile(0.75), static_cast<long long>(written.size()));
-    line(text);
+    reportLine(text);
     std::snprintf(text, sizeof text,
                   "  DocumentLookups::invoice alone %.2f ms (%.2f x bare); an activation's settings reads"
                   " (twelve keys, two readings of the file) alone %.3f ms",
                   invoiceTimes.median(), invoiceTimes.median() / bareTimes.median(), readTimes.median());
-    line(text);
+    reportLine(text);
     std::snprintf(
         text, sizeof text,
         "  CPU time of this process: mirvaklon %.3f ms, bare %.3f ms (%.2f x); invoice alone %.3f ms;"
         " settings reads %.3f ms",
         programCpu.median(), bareCpu.median(), programCpu.median() / bareCpu.median(), invoiceCpu.median(),
         readCpu.median());
-    line(text);
+    reportLine(text);
 }
 
 ChildReport runChild(const std::vector<std::string> &argv)
@@ -212,15 +199,15 @@ void bigLookup(const QString &folder, const std::vector<std::string> &bareArgs, 
             (program ? programBefore : bareBefore).add(double(r.beforeKiB) * 1024 / 1e6);
         }
     }
-    line(FigureLine("50 MiB invoice: time", "ms", 0).ratioAtMost(programTimes, bareTimes, 1.1));
+    reportLine(FigureLine("50 MiB invoice: time", "ms", 0).ratioAtMost(programTimes, bareTimes, 1.1));
     char spread[160];
     std::snprintf(spread, sizeof spread,
                   "  quartiles: mirvaklon %.0f-%.0f ms, bare %.0f-%.0f ms; CPU time of the process: %.0f ms "
                   "and %.0f ms",
                   programTimes.quantile(0.25), programTimes.quantile(0.75), bareTimes.quantile(0.25),
                   bareTimes.quantile(0.75), programCpu.median(), bareCpu.median());
-    line(spread);
-    line(FigureLine("50 MiB invoice: peak memory", "MB", 1).ratioAtMost(programPeaks, barePeaks, 1.1));
+    reportLine(spread);
+    reportLine(FigureLine("50 MiB invoice: peak memory", "MB", 1).ratioAtMost(programPeaks, barePeaks, 1.1));
     char text[240];
     std::snprintf(
         text, sizeof text,
@@ -228,7 +215,7 @@ void bigLookup(const QString &folder, const std::vector<std::string> &bareArgs, 
         " growth to the peak %.1f MB and %.1f MB",
         programBefore.median(), bareBefore.median(), programPeaks.median() - programBefore.median(),
         barePeaks.median() - bareBefore.median());
-    line(text);
+    reportLine(text);
 }
 
 }   // namespace
@@ -255,8 +242,8 @@ int main(int argc, char **argv)
         const BareLookup bare({"127.0.0.1", unsigned(fixture.directory().port()), seed::kDirectoryUser,
                                seed::kDirectoryPassword, seed::kDirectoryDatabase});
 
-        line("load average " + loadAverage() + "; " + std::to_string(rounds) + " rounds of each, " +
-             std::to_string(bigRounds) + " processes of each for 50 MiB");
+        reportLine("load average " + loadAverage() + "; " + std::to_string(rounds) + " rounds of each, " +
+                   std::to_string(bigRounds) + " processes of each for 50 MiB");
         const QString folderB = programFolder(dir, "b", fixture, seed::kCompanyB.ico);
         ProgramLookup programB(folderB + QLatin1String("mirvaklon.INI"), folderB);
         smallLookup("invoice lookup, two servers", programB, folderB + QLatin1String("fa.pdf"), bare,
@@ -271,7 +258,7 @@ int main(int argc, char **argv)
                    seed::kDirectoryUser, seed::kDirectoryPassword, seed::kDirectoryDatabase,
                    seed::kCompanyA.ico, seed::invoiceBigBlob(), bareFile, seed::invoiceThisYear()},
                   bareFile, bigRounds);
-        line("load average " + loadAverage());
+        reportLine("load average " + loadAverage());
         return 0;
     } catch (const AppError &e) {
         std::fprintf(stderr, "bench_lookup: %s\n", qPrintable(e.message()));

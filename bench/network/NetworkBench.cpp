@@ -10,6 +10,7 @@
 #include "Fixture.h"
 #include "LoopbackProxy.h"
 #include "ProgramLookup.h"
+#include "ReportLine.h"
 #include "Samples.h"
 #include "SeedData.h"
 #include "TestCertificates.h"
@@ -51,20 +52,6 @@ constexpr int kFloorTls = 4;
 
 // The ServerHello's supported_versions extension naming TLS 1.3 (type 0x002b, two bytes long).
 const std::string kTls13Chosen("\x00\x2b\x00\x02\x03\x04", 6);
-
-void line(const std::string &text)
-{
-    std::printf("%s\n", text.c_str());
-    std::fflush(stdout);
-}
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    in >> one;
-    return one;
-}
 
 std::string readFile(const std::string &path)
 {
@@ -182,18 +169,18 @@ void report(const char *name, const Side &program, const Side &bare, int floor, 
                   "  ratio %.2f  target mirvaklon at most %.1f round trips: %s",
                   name, programTrips, bareTrips, program.times.size(), bare.times.size(),
                   programTrips / bareTrips, target, programTrips <= target ? "met" : "MISSED");
-    line(text);
+    reportLine(text);
     std::snprintf(text, sizeof text,
                   "  server turns per connection (directory, company): mirvaklon %s, %s; baseline %s, %s;"
                   " the protocol's floor %d, %d",
                   turnText(program.directoryTurns).c_str(), turnText(program.companyTurns).c_str(),
                   turnText(bare.directoryTurns).c_str(), turnText(bare.companyTurns).c_str(), floor, floor);
-    line(text);
+    reportLine(text);
     std::snprintf(text, sizeof text,
                   "  times: mirvaklon %.1f ms (quartiles %.1f-%.1f), baseline %.1f ms (quartiles %.1f-%.1f)",
                   program.times.median(), program.times.quantile(0.25), program.times.quantile(0.75),
                   bare.times.median(), bare.times.quantile(0.25), bare.times.quantile(0.75));
-    line(text);
+    reportLine(text);
 }
 
 }   // namespace
@@ -284,10 +271,11 @@ int main(int argc, char **argv)
         };
         constexpr int kSides = int(std::size(sides));
 
-        line("load average " + loadAverage() + "; " + std::to_string(rounds) +
-             " rounds of each; a round trip is 50 ms (25 ms each way, a connect reaches its server after 25 "
-             "ms)");
-        line("trust store of the TLS connections (no certificate checked): " + trustStore);
+        reportLine(
+            "load average " + loadAverage() + "; " + std::to_string(rounds) +
+            " rounds of each; a round trip is 50 ms (25 ms each way, a connect reaches its server after 25 "
+            "ms)");
+        reportLine("trust store of the TLS connections (no certificate checked): " + trustStore);
         // Once each unmeasured: the client library and TLS are loaded, the servers' caches filled.
         for (Side &side : sides)
             runOnce(side, link, false);
@@ -298,7 +286,7 @@ int main(int argc, char **argv)
 
         report("invoice lookup, plain TCP", sides[0], sides[1], kFloorPlain, 7.5);
         report("invoice lookup, TLS 1.3", sides[2], sides[3], kFloorTls, 9.5);
-        line("load average " + loadAverage());
+        reportLine("load average " + loadAverage());
         return 0;
     } catch (const AppError &e) {
         std::fprintf(stderr, "bench_network: %s\n", qPrintable(e.message()));

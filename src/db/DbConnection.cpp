@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 #include <utility>
 
@@ -153,7 +152,9 @@ void DbConnection::failConnect(MYSQL *mysql) const
                            .arg(server));
     if (code != CR_SSL_CONNECTION_ERROR)
         throw AppError(detail);
-    detail.remove(QRegularExpression(QStringLiteral("^TLS/SSL error: ")));
+    const QLatin1String tlsPrefix("TLS/SSL error: ");
+    if (detail.startsWith(tlsPrefix))
+        detail.remove(0, tlsPrefix.size());
     if (detail.contains(QLatin1String("does not support it")))
         throw noEncryption(server, security_.mode);
     if (detail.contains(QLatin1String("Validation of SSL server certificate failed")))

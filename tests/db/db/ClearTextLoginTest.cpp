@@ -1,4 +1,5 @@
 #include "DbTestSupport.h"
+#include "Fixture.h"
 #include "FakeClearTextServer.h"
 #include "TestCertificates.h"
 #include "db/DbQuery.h"
@@ -121,8 +122,7 @@ TEST_F(ClearTextLoginTest, OverTlsThePasswordReachesTheServer)
 TEST_F(ClearTextLoginTest, AfterARefusalTheSameConnectionLogsInToARealServer)
 {
     mvtest::MariaDbServer server;
-    server.exec("SET @port_same = '1', @port_second = '1', @port_dead = '1'");
-    server.execFile(MV_SOURCE_DIR "/tests/data/brinol.sql");
+    mvtest::seedDirectory(server);
 
     FakeClearTextServer fake;
     DbConnection connection;

@@ -1,4 +1,5 @@
 #include "DbTestSupport.h"
+#include "Fixture.h"
 #include "TestCertificates.h"
 #include "db/DbQuery.h"
 
@@ -36,8 +37,7 @@ protected:
     static std::unique_ptr<mvtest::MariaDbServer> seeded(const std::vector<std::string> &args)
     {
         auto server = std::make_unique<mvtest::MariaDbServer>(args);
-        server->exec("SET @port_same = '1', @port_second = '1', @port_dead = '1'");
-        server->execFile(MV_SOURCE_DIR "/tests/data/brinol.sql");
+        mvtest::seedDirectory(*server);
         return server;
     }
 

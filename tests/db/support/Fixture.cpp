@@ -23,4 +23,10 @@ Fixture::Fixture(bool bigBlob, const std::vector<std::string> &serverArgs,
     second_->execFile(seeds / "company.sql");
 }
 
+void seedDirectory(MariaDbServer &server)
+{
+    server.exec("SET @port_same = '1', @port_second = '1', @port_dead = '1'");
+    server.execFile(std::filesystem::path(MV_SEED_DIR) / "brinol.sql");
+}
+
 }   // namespace mvtest

@@ -32,4 +32,8 @@ private:
     int deadPort_ = 0;
 };
 
+// The directory database alone on a server of its own, for tests of a single connection: its
+// logins are those of the seed data, its `firmy` rows point at no server of ours.
+void seedDirectory(MariaDbServer &server);
+
 }   // namespace mvtest
