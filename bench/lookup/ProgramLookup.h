@@ -2,6 +2,7 @@
 
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
+#include "jobs/JobRunner.h"
 #include "resolve/DocumentLookups.h"
 #include "resolve/LastMemory.h"
 #include "resolve/Presentation.h"
@@ -11,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 
 // The program's own lookup path without its windows: process() with the switches read from the
 // settings file at every call, as the main form reads them, then the routing, the invoice lookup
@@ -21,11 +23,12 @@ public:
     // settingsFile is the program's INI; folder the program folder, with a trailing separator.
     ProgramLookup(QString settingsFile, QString folder);
 
-    // Errors throw AppError, as they reach the main form's error guard.
-    void process(const QString &text) { resolver_.process(text); }
+    // Errors throw AppError, as they reach the main form's error guard. Each call returns when
+    // its work has ended on the job's thread and its result has come back.
+    void process(const QString &text);
     // The invoice lookup alone, as process() dispatches it, in the preview mode the benchmark's
     // settings file names (not read here: only the routing reads the file).
-    void invoice(const QString &number) { lookups_.invoice(number, 1); }
+    void invoice(const QString &number);
 
     // The reads of the settings file one invoice activation makes (six switches for process(), six
     // keys for the routing), alone: each six come from one reading of the whole file.
@@ -40,6 +43,8 @@ public:
     void clearPresented() { presented_.clear(); }
 
 private:
+    template <typename Start>
+    void waitFor(Start &&start);
     ResolverSettings readSettings() override;
     int yearFormat() override { return 1; }   // the settings dialog's default: four digits
     void closePreview() override {}
@@ -65,9 +70,8 @@ private:
 
     QString folder_;
     SettingsStore storage_;
-    DbConnection connection_;
-    DbQuery query_{connection_};
-    Routing routing_{storage_, connection_};
+    JobRunner jobs_;
+    std::exception_ptr error_;
     LastMemory memory_;
     QString firma_;
     DocumentLookups lookups_;

@@ -45,7 +45,7 @@ TrayApplication::TrayApplication(std::unique_ptr<ClipboardMonitor> clipboard, st
     settings_(iniPath ? std::move(iniPath) : std::function<QString()>(settingsFilePath),
               StoredKeys::kMainSection),
     clipboard_(std::move(clipboard)), hotKey_(std::move(hotKey)), routing_(settings_, connection_),
-    lookups_({routing_, connection_, query_, memory_, *this, companyNumber_,
+    lookups_({settings_, lookupJobs_, memory_, *this, companyNumber_,
               [this] {
                   if (SettingsDialog *dialog = settingsDialog_.get())
                       dialog->openForNewCompany();
@@ -64,7 +64,8 @@ TrayApplication::TrayApplication(std::unique_ptr<ClipboardMonitor> clipboard, st
     };
 
     buildTrayMenu();
-    trayIcon_ = new QSystemTrayIcon(programIcon(), this);
+    idleIcon_ = programIcon();
+    trayIcon_ = new QSystemTrayIcon(idleIcon_, this);
     trayIcon_->setObjectName(QStringLiteral("JvTrayIcon1"));
     trayIcon_->setContextMenu(trayMenu_);
     trayIcon_->show();
@@ -75,6 +76,8 @@ TrayApplication::TrayApplication(std::unique_ptr<ClipboardMonitor> clipboard, st
         return alert;
     });
 
+    connect(&lookupJobs_, &JobRunner::busyChanged, this, &TrayApplication::showBusy);
+
     restoreActivation();
 }
 
@@ -83,6 +86,13 @@ TrayApplication::~TrayApplication()
     trayIcon_->hide();
     clipboard_->disable();
     hotKey_->deactivate();
+}
+
+void TrayApplication::showBusy(bool busy)
+{
+    if (busy && busyIcon_.isNull())
+        busyIcon_ = busyProgramIcon();
+    trayIcon_->setIcon(busy ? busyIcon_ : idleIcon_);
 }
 
 void TrayApplication::buildTrayMenu()
@@ -211,6 +221,8 @@ void TrayApplication::showLastDocument()
 
 void TrayApplication::quit()
 {
+    // A lookup still waiting is broken off now; its thread removes what it wrote.
+    lookupJobs_.abandon();
     settings_.writeInteger(StoredKeys::kHotKey, hotKey_->code());
     QCoreApplication::quit();
 }
@@ -234,6 +246,8 @@ int TrayApplication::yearFormat()
 
 void TrayApplication::closePreview()
 {
+    // A new activation replaces whatever the last one still waits for: nothing is shown for it.
+    lookupJobs_.abandon();
     if (!previewWindow_)
         return;
     const QPointer<PreviewWindow> closed = previewWindow_;

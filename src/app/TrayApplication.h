@@ -2,7 +2,7 @@
 
 #include "app/OnFirstUse.h"
 #include "db/DbConnection.h"
-#include "db/DbQuery.h"
+#include "jobs/JobRunner.h"
 #include "resolve/DocumentLookups.h"
 #include "resolve/LastMemory.h"
 #include "resolve/Presentation.h"
@@ -11,6 +11,7 @@
 #include "platform/FocusedText.h"
 #include "settings/SettingsStore.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -85,6 +86,7 @@ public:
     QString &partnerPick() { return partnerPick_; }   // the partner search's pick
     const QString &previewRequest() const { return previewRequest_; }
     LastMemory &lastMemory() { return memory_; }
+    JobRunner &lookupJobs() { return lookupJobs_; }
     ClipboardMonitor *clipboardMonitor() const { return clipboard_.get(); }
     HotKey *hotKey() const { return hotKey_.get(); }
     FocusedTextReader *madeFocusedTextReader() const { return focusedText_.get(); }
@@ -93,6 +95,7 @@ public:
 
 private:
     void restoreActivation();
+    void showBusy(bool busy);
     void buildTrayMenu();
     void applyActivationMode(int mode, bool atStart);
     FocusedTextReader &focusedTextReader();   // focusedText_, made on first need
@@ -115,7 +118,7 @@ private:
     SettingsStore settings_;
     LastMemory memory_;
     DbConnection connection_;
-    DbQuery query_{connection_};
+    JobRunner lookupJobs_;   // the lookups' database work; the newest activation wins
 
     std::unique_ptr<ClipboardMonitor> clipboard_;
     std::unique_ptr<HotKey> hotKey_;
@@ -124,6 +127,8 @@ private:
     // focus from then on; in clipboard mode nobody asks every program for its focus reports.
     std::unique_ptr<FocusedTextReader> focusedText_;
     QSystemTrayIcon *trayIcon_ = nullptr;
+    QIcon idleIcon_;
+    QIcon busyIcon_;   // made when a lookup first keeps the user waiting
     QMenu *trayMenu_ = nullptr;
     QAction *lastDocumentAction_ = nullptr;
     OnFirstUse<SettingsDialog> settingsDialog_;

@@ -10,7 +10,8 @@
     X(mysql_stmt_init) X(mysql_stmt_bind_param) \
     X(mysql_stmt_result_metadata) X(mysql_stmt_bind_result) X(mysql_stmt_store_result) \
     X(mysql_stmt_fetch) X(mysql_stmt_fetch_column) X(mysql_stmt_close) X(mysql_stmt_errno) X(mysql_stmt_error) \
-    X(mysql_stmt_attr_set) X(mariadb_stmt_execute_direct) X(mysql_get_ssl_cipher) X(mysql_client_register_plugin)
+    X(mysql_stmt_attr_set) X(mariadb_stmt_execute_direct) X(mysql_get_ssl_cipher) X(mysql_client_register_plugin) \
+    X(mysql_get_socket)
 // clang-format on
 
 // The client library, loaded when the first connection is made rather than with the program: a

@@ -8,12 +8,15 @@
 #include "ClearTextLogin.h"
 #include "ClientLibrary.h"
 #include "TrustStore.h"
+#include "WaitControl.h"
 
 #include <errmsg.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <poll.h>
 #include <utility>
 
 namespace {
@@ -34,6 +37,27 @@ AppError noEncryption(const QString &server, SslMode mode)
 {
     return AppError(QStringLiteral("The database server %1 offers no encrypted connection (SslMode %2)")
                         .arg(server, sslModeText(mode)));
+}
+
+// The client library waits for its server through here when the connecting thread runs under a
+// WaitControl: a wait then also ends at the control's deadline or cancel.
+int waitForServer(my_socket socket, my_bool forRead, int timeoutMs)
+{
+    if (WaitControl *control = WaitControl::current())
+        return control->wait(socket, forRead, timeoutMs);
+    pollfd fd{socket, short(forRead ? POLLIN : POLLOUT), 0};
+    int rc;
+    do
+        rc = ::poll(&fd, 1, timeoutMs > 0 ? timeoutMs : -1);
+    while (rc < 0 && errno == EINTR);
+    return rc;
+}
+
+// Stops watching the connection's socket when a connect fails or the connection closes.
+void unwatchSocket()
+{
+    if (WaitControl *control = WaitControl::current())
+        control->watch(-1);
 }
 
 }   // namespace
@@ -141,7 +165,10 @@ void DbConnection::failConnect(MYSQL *mysql) const
     QString detail = clientText(client.mysql_error(mysql));
     client.mysql_close(mysql);
 
+    unwatchSocket();
     const QString server = serverName();
+    if (WaitControl *control = WaitControl::current(); control && control->stopped())
+        throw AppError(QStringLiteral("The connection to the database server %1 was broken off").arg(server));
     if (ClearTextLogin::refused())
         throw AppError(QStringLiteral("The database server %1 asked for the password in clear text on an "
                                       "unencrypted connection; it was not sent")
@@ -196,6 +223,14 @@ void DbConnection::connect()
     unsigned int localInfile = 0;
     clientLibrary().mysql_optionsv(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
     applyTransportSecurity(mysql);
+    if (WaitControl *control = WaitControl::current()) {
+        if (control->stopped()) {
+            clientLibrary().mysql_close(mysql);
+            throw AppError(
+                QStringLiteral("The connection to the database server %1 was broken off").arg(serverName()));
+        }
+        clientLibrary().mysql_optionsv(mysql, MARIADB_OPT_IO_WAIT, &waitForServer);
+    }
 
     const QByteArray host = host_.toUtf8();
     const QByteArray user = Cp1250::encode(user_);
@@ -212,9 +247,13 @@ void DbConnection::connect()
     if (security_.mode != SslMode::Disabled && security_.mode != SslMode::Preferred &&
         !clientLibrary().mysql_get_ssl_cipher(mysql)) {
         clientLibrary().mysql_close(mysql);
+        unwatchSocket();
         throw noEncryption(serverName(), security_.mode);
     }
     mysql_ = mysql;
+    // From here on a cancel also ends the waits of the TLS layer, by shutting the socket down.
+    if (WaitControl *control = WaitControl::current())
+        control->watch(int(clientLibrary().mysql_get_socket(mysql)));
 }
 
 void DbConnection::disconnect()
@@ -224,6 +263,7 @@ void DbConnection::disconnect()
     // Closing the client first detaches the open statements, so closing the queries afterwards
     // frees them without draining unread rows from a server that may be dead or hung.
     clientLibrary().mysql_close(std::exchange(mysql_, nullptr));
+    unwatchSocket();
     for (DbQuery *query : queries_)
         query->close();
 }

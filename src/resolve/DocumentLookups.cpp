@@ -1,7 +1,9 @@
 #include "DocumentLookups.h"
 
+#include "core/AppError.h"
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
+#include "jobs/JobRunner.h"
 #include "resolve/LastMemory.h"
 #include "resolve/Presentation.h"
 #include "resolve/Routing.h"
@@ -59,32 +61,47 @@ void DocumentLookups::contract(const QString &number, int displayMode)
 
 void DocumentLookups::lookup(const Kind &kind, const QString &number, int displayMode)
 {
-    if (c_.routing.route(c_.query, c_.companyNumber, c_.openForNewCompany) ==
-        Routing::Outcome::CompanyMissing)
-        return;
+    const Routing::Plan plan = Routing::plan(c_.storage);
+    c_.companyNumber = plan.company;
+    const QString fileName = QString::fromLatin1(kind.fileName);
+    const QString path = c_.programFolder() + fileName;
+    const QStringList params = kind.numberTwice ? QStringList{number, number} : QStringList{number};
+    const QString statement = QString::fromLatin1(kind.statement);
+    const QString alert = QString::fromUtf8(kind.alertText).arg(number);
+    const bool inPreview = kind.inPreview(displayMode);
 
-    // One statement finds the document and brings its content, rather than its id first.
-    c_.query.close();
-    c_.query.setSQL(QString::fromLatin1(kind.statement));
-    c_.query.setParams(kind.numberTwice ? QStringList{number, number} : QStringList{number});
-    c_.query.open();
+    // On the job's thread: only the values above, and a connection of its own.
+    auto work = [this, plan, params, statement, path, fileName, number, alert,
+                 inPreview]() -> JobRunner::Finish {
+        DbConnection connection;
+        DbQuery query(connection);
+        if (!Routing::toCompany(plan, connection, query))
+            return [this] {
+                if (c_.openForNewCompany)
+                    c_.openForNewCompany();
+            };
 
-    if (c_.query.isEmpty()) {
-        c_.query.close();
-        c_.presentation.showNotFound(QString::fromUtf8(kind.alertText).arg(number));
-        c_.memory.miss(number);
-    } else {
-        const QString fileName = QString::fromLatin1(kind.fileName);
-        const QString path = c_.programFolder() + fileName;
+        // One statement finds the document and brings its content, rather than its id first.
+        query.setSQL(statement);
+        query.setParams(params);
+        query.open();
+        if (query.isEmpty())
+            return [this, alert, number] {
+                c_.presentation.showNotFound(alert);
+                c_.memory.miss(number);
+            };
+
         QFile::remove(path);   // a file held open elsewhere may stay; the write below replaces it
-        saveDocument(c_.query, path);
-        c_.query.close();
-
-        if (kind.inPreview(displayMode))
-            c_.presentation.showPreview(fileName);
-        else
-            c_.presentation.openFile(path);
-        c_.memory.shown(number);
-    }
-    c_.connection.disconnect();
+        saveDocument(query, path);
+        return [this, inPreview, fileName, path, number] {
+            if (inPreview)
+                c_.presentation.showPreview(fileName);
+            else
+                c_.presentation.openFile(path);
+            c_.memory.shown(number);
+        };
+    };
+    const int seconds = plan.timeoutSeconds;
+    c_.jobs.start(std::move(work), plan.deadline(),
+                  [seconds] { throw AppError(Routing::deadlineMessage(seconds)); });
 }

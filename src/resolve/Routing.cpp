@@ -9,6 +9,7 @@
 #include "settings/StoredKeys.h"
 
 #include <QDir>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -40,66 +41,94 @@ TransportSecurity readTransportSecurity(const SettingsStore &storage)
 
 }   // namespace
 
+void ServerCoordinates::applyTo(DbConnection &connection) const
+{
+    connection.setHostName(host);
+    connection.setPassword(password);
+    connection.setUser(user);
+    connection.setDatabase(database);
+    connection.setPort(port);
+    connection.setTransportSecurity(security);
+}
+
 Routing::Routing(SettingsStore &storage, DbConnection &connection) :
     connection_(connection), storage_(storage)
 {}
 
-Routing::Outcome Routing::route(DbQuery &query, QString &company, const std::function<void()> &onMissing)
+Routing::Plan Routing::plan(SettingsStore &storage)
 {
-    // 1. Whatever is open on the shared connection (the partner list too) closes here.
-    connection_.disconnect();
-
-    // 2. The directory. Its coordinates and the company (step 3) come from one reading of the file.
-    std::optional<SettingsStore::Snapshot> reading(std::in_place, storage_);
+    // The directory's coordinates and the company come from one reading of the file.
+    const SettingsStore::Snapshot reading(storage);
+    Plan plan;
     {
-        const SettingsStore::Section logOn(storage_, StoredKeys::kLogOnSection);
-        connection_.setHostName(storage_.readString(StoredKeys::kHost, QString::fromLatin1(kDefaultHost)));
-        connection_.setPassword(storage_.readString(StoredKeys::kPassword, QString()));
-        connection_.setUser(storage_.readString(StoredKeys::kUser, QString::fromLatin1(kDefaultUser)));
-        connection_.setDatabase(
-            storage_.readString(StoredKeys::kDatabase, QString::fromLatin1(kDefaultDatabase)));
-        connection_.setPort(checkedPort(storage_.readInteger(StoredKeys::kPort, kDefaultPort),
-                                        QStringLiteral("LogOn/SQLport")));
-        connection_.setTransportSecurity(readTransportSecurity(storage_));
+        const SettingsStore::Section logOn(storage, StoredKeys::kLogOnSection);
+        ServerCoordinates &directory = plan.directory;
+        directory.host = storage.readString(StoredKeys::kHost, QString::fromLatin1(kDefaultHost));
+        directory.password = storage.readString(StoredKeys::kPassword, QString());
+        directory.user = storage.readString(StoredKeys::kUser, QString::fromLatin1(kDefaultUser));
+        directory.database = storage.readString(StoredKeys::kDatabase, QString::fromLatin1(kDefaultDatabase));
+        directory.port = checkedPort(storage.readInteger(StoredKeys::kPort, kDefaultPort),
+                                     QStringLiteral("LogOn/SQLport"));
+        directory.security = readTransportSecurity(storage);
+        plan.timeoutSeconds =
+            std::clamp(storage.readInteger(StoredKeys::kTimeout, kDefaultTimeout), kMinTimeout, kMaxTimeout);
     }
-
-    // 3. The configured company.
     {
-        const SettingsStore::Section dialog(storage_, StoredKeys::kDialogSection);
-        company = storage_.readString(StoredKeys::kCompanyNumber, QString());
+        const SettingsStore::Section dialog(storage, StoredKeys::kDialogSection);
+        plan.company = storage.readString(StoredKeys::kCompanyNumber, QString());
     }
-    reading.reset();
+    return plan;
+}
 
-    // 4. Its row; the number is only ever a bound value.
+std::optional<ServerCoordinates> Routing::toCompany(const Plan &plan, DbConnection &connection,
+                                                    DbQuery &query)
+{
+    // Whatever is open on the connection closes here.
+    connection.disconnect();
+    plan.directory.applyTo(connection);
+
+    // The company's row; the number is only ever a bound value.
     query.close();
     query.setSQL(
         QStringLiteral("select host, port, `database`, user_android, pass_android from firmy where ico = ?"));
-    query.setParams({company});
+    query.setParams({plan.company});
     query.open();
-
-    // 5. Not in the directory.
     if (query.isEmpty()) {
         query.close();
+        return std::nullopt;
+    }
+
+    ServerCoordinates company;
+    company.host = query.asText("host");
+    company.user = query.asText("user_android");
+    company.password = query.asText("pass_android");
+    const QString port = query.asText("port");
+    company.database = query.asText("database");
+    company.security = plan.directory.security;
+    query.close();
+    connection.disconnect();
+    if (company.host.trimmed().isEmpty())
+        throw AppError(
+            QStringLiteral("The directory names no host for company %1 (firmy.host)").arg(plan.company));
+    company.port = checkedPort(toInteger(port), QStringLiteral("firmy.port"));
+    company.applyTo(connection);
+    return company;
+}
+
+Routing::Outcome Routing::route(DbQuery &query, QString &company, const std::function<void()> &onMissing)
+{
+    connection_.disconnect();
+    const Plan planned = plan(storage_);
+    company = planned.company;
+    if (!toCompany(planned, connection_, query)) {
         if (onMissing)
             onMissing();
         return Outcome::CompanyMissing;
     }
-
-    // 6. Re-point the connection at the company's database.
-    const QString companyHost = query.asText("host");
-    const QString companyUser = query.asText("user_android");
-    const QString companyPassword = query.asText("pass_android");
-    const QString companyPort = query.asText("port");
-    const QString companyDatabase = query.asText("database");
-    query.close();
-    connection_.disconnect();
-    if (companyHost.trimmed().isEmpty())
-        throw AppError(
-            QStringLiteral("The directory names no host for company %1 (firmy.host)").arg(company));
-    connection_.setHostName(companyHost);
-    connection_.setPassword(companyPassword);
-    connection_.setUser(companyUser);
-    connection_.setDatabase(companyDatabase);
-    connection_.setPort(checkedPort(toInteger(companyPort), QStringLiteral("firmy.port")));
     return Outcome::Routed;
+}
+
+QString Routing::deadlineMessage(int timeoutSeconds)
+{
+    return QStringLiteral("Database server did not answer within %1 s").arg(timeoutSeconds);
 }

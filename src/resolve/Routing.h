@@ -1,15 +1,34 @@
 #pragma once
 
+#include "db/TransportSecurity.h"
+
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class SettingsStore;
 class DbConnection;
 class DbQuery;
 
+// Where a database server is and how to log in to it.
+struct ServerCoordinates {
+    QString host;
+    int port = 0;
+    QString database;
+    QString user;
+    QString password;
+    TransportSecurity security;
+
+    void applyTo(DbConnection &connection) const;
+};
+
 // The two-stage routing: connect to the directory named in the settings ("LogOn"), read the
 // configured company's row from `firmy`, and point the same connection at that company's own
 // database. Nothing is cached: every routing reads the settings and asks the directory again.
+//
+// The two stages may run on different threads: plan() reads the settings where they live, and
+// toCompany() talks to the servers wherever the work runs.
 class Routing {
 public:
     // The directory host when the settings name none. An installation writes "IP".
@@ -18,15 +37,39 @@ public:
     static constexpr const char *kDefaultDatabase = "brinol";
     static constexpr int kDefaultPort = 3306;
 
+    // How long one lookup may wait for its servers, all waits together ("LogOn"/"Timeout").
+    static constexpr int kDefaultTimeout = 20;
+    static constexpr int kMinTimeout = 5;
+    static constexpr int kMaxTimeout = 600;
+
     enum class Outcome { Routed, CompanyMissing };
 
+    // One reading of the settings: the directory, the configured company, the deadline.
+    struct Plan {
+        ServerCoordinates directory;
+        QString company;
+        int timeoutSeconds = kDefaultTimeout;
+        std::chrono::milliseconds deadline() const { return std::chrono::seconds(timeoutSeconds); }
+    };
+
     Routing(SettingsStore &storage, DbConnection &connection);
+
+    // Reads the plan. Errors (port or mode text) throw.
+    static Plan plan(SettingsStore &storage);
+    // Asks the directory for the planned company's row and leaves the connection (disconnected)
+    // pointed at the company's database; nothing when the directory has no row, the connection
+    // then still connected to the directory. Errors (server, login, statement, port) throw.
+    static std::optional<ServerCoordinates> toCompany(const Plan &plan, DbConnection &connection,
+                                                      DbQuery &query);
 
     // Routes the connection for a company's documents. `company` receives the configured company
     // number (the main form's `companyNumber`). With no directory row, onMissing runs (the settings
     // dialog for a new company number) and the outcome is CompanyMissing; the connection then
     // stays connected to the directory. Errors (server, login, statement, port text) throw.
     Outcome route(DbQuery &query, QString &company, const std::function<void()> &onMissing);
+
+    // The message of a lookup that ran past its deadline.
+    static QString deadlineMessage(int timeoutSeconds);
 
 private:
     DbConnection &connection_;

@@ -2,6 +2,7 @@
 
 #include "core/AppError.h"
 #include "db/DbQuery.h"
+#include "db/WaitControl.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +82,16 @@ void saveDocument(const DbQuery &query, const QString &path)
             size -= static_cast<std::size_t>(n);
         }
     });
-    if (const int error = file.commit(path))
+    // Work that has been abandoned meanwhile leaves the target alone; once the abandoning thread
+    // has cancelled it, the rename can no longer happen.
+    int error = 0;
+    const auto commit = [&] { error = file.commit(path); };
+    if (WaitControl *control = WaitControl::current()) {
+        if (!control->unlessCancelled(commit))
+            throw AppError(QStringLiteral("The document \"%1\" was abandoned").arg(path));
+    } else {
+        commit();
+    }
+    if (error)
         throw cannotCreate(path, error);
 }

@@ -8,4 +8,5 @@ class DbQuery;
 // nothing. The bytes are streamed into a temporary file beside the target and renamed into place,
 // so a transfer that breaks off never leaves a truncated document. A file that cannot be created
 // throws AppError("Cannot create file \"<path>\". <reason>"); the temporary file is removed.
+// Under a WaitControl that is cancelled before the rename, the target is left alone (AppError).
 void saveDocument(const DbQuery &query, const QString &path);

@@ -39,6 +39,8 @@ inline constexpr QLatin1String kDatabase{"Database"};
 // authorities for the modes that check the server's certificate.
 inline constexpr QLatin1String kSslMode{"SslMode"};
 inline constexpr QLatin1String kSslCa{"SslCa"};
+// Seconds one lookup may wait for its servers, all waits together (5 to 600).
+inline constexpr QLatin1String kTimeout{"Timeout"};
 
 // The vendor's web scripts, for the company card page.
 inline constexpr QLatin1String kHttpSection{"http"};

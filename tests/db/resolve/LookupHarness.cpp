@@ -2,16 +2,64 @@
 
 #include "SeedData.h"
 
+#include <QCoreApplication>
 #include <QFile>
+
+WaitingLookups::WaitingLookups(DocumentLookups::Context context, JobRunner &jobs) :
+    lookups_(std::move(context)), jobs_(jobs)
+{
+    jobs_.setGuard(JobRunner::keepingError(error_));
+}
+
+template <typename Start>
+void WaitingLookups::waitFor(Start &&start)
+{
+    error_ = nullptr;
+    start();
+    jobs_.waitUntilDone();
+    if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void WaitingLookups::invoice(const QString &number, int displayMode)
+{
+    waitFor([&] { lookups_.invoice(number, displayMode); });
+}
+
+void WaitingLookups::order(const QString &number, int displayMode)
+{
+    waitFor([&] { lookups_.order(number, displayMode); });
+}
+
+void WaitingLookups::contract(const QString &number, int displayMode)
+{
+    waitFor([&] { lookups_.contract(number, displayMode); });
+}
+
+namespace {
+
+// The work's results come back through the event loop of the test's thread.
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_lookups";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
+}
+
+}   // namespace
 
 LookupHarness::LookupHarness(mvtest::Fixture &f) :
     fixture(f),
     storage([this] { return dir_.filePath(QStringLiteral("mirvaklon.INI")); }, QStringLiteral("TForm1"))
 {
+    ensureApplication();
     memory.onEntryChanged = [this](const QString &caption, bool) { entries << caption; };
-    lookups = std::make_unique<DocumentLookups>(
-        DocumentLookups::Context{routing, connection, query, memory, presentation, firma,
-                                 [this] { ++missingOpened; }, [this] { return folder(); }});
+    lookups = std::make_unique<WaitingLookups>(DocumentLookups::Context{storage, jobs, memory, presentation,
+                                                                        firma, [this] { ++missingOpened; },
+                                                                        [this] { return folder(); }},
+                                               jobs);
     configure(seed::kCompanyA.ico);
 }
 

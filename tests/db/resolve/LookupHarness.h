@@ -5,6 +5,7 @@
 #include "Fixture.h"
 #include "db/DbConnection.h"
 #include "db/DbQuery.h"
+#include "jobs/JobRunner.h"
 #include "resolve/DocumentLookups.h"
 #include "resolve/LastMemory.h"
 #include "resolve/Presentation.h"
@@ -14,6 +15,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,25 @@ struct RecordingPresentation : Presentation {
         return true;
     }
     void showNotFound(const QString &message) override { calls << QStringLiteral("alert ") + message; }
+};
+
+// The lookups as the tests call them: each call waits until its work has ended and its result
+// has reached the presentation, and an error it ends with is thrown from the call.
+class WaitingLookups {
+public:
+    WaitingLookups(DocumentLookups::Context context, JobRunner &jobs);
+
+    void invoice(const QString &number, int displayMode);
+    void order(const QString &number, int displayMode);
+    void contract(const QString &number, int displayMode);
+
+private:
+    template <typename Start>
+    void waitFor(Start &&start);
+
+    DocumentLookups lookups_;
+    JobRunner &jobs_;
+    std::exception_ptr error_;
 };
 
 class LookupHarness {
@@ -51,7 +72,8 @@ public:
     QString firma;
     int missingOpened = 0;
     QStringList entries;   // every caption the tray entry was given
-    std::unique_ptr<DocumentLookups> lookups;
+    JobRunner jobs;
+    std::unique_ptr<WaitingLookups> lookups;
 
 private:
     QTemporaryDir dir_;
