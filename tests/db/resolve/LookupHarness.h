@@ -39,6 +39,10 @@ public:
     void invoice(const QString &number, int displayMode);
     void order(const QString &number, int displayMode);
     void contract(const QString &number, int displayMode);
+    // The lookups themselves, which return at once; jobs.waitUntilDone() waits for the last.
+    DocumentLookups &unwaited() { return lookups_; }
+    // The error the last piece of work ended with, taken (for unwaited lookups).
+    std::exception_ptr takeError() { return std::exchange(error_, nullptr); }
 
 private:
     template <typename Start>
