@@ -1,6 +1,7 @@
 """A seeded local MariaDB for desktop tests, through scripts/local-db.sh."""
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 
@@ -29,11 +30,11 @@ class LocalDb:
         return (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nUser=aujczrwpung\nDatabase=brinol\n'
                 f'Password={DIRECTORY_PASSWORD}\n')
 
-    def settings(self, company=COMPANY_A, switches='', skripty=None, logon=''):
-        """A settings file: the directory's address and password (the rest by the program's
-        defaults, or the further LogOn lines given), the company number followed by the switches'
-        lines, and the web scripts' address when one is given."""
-        ini = (f'[LogOn]\nIP=127.0.0.1\nSQLport={self.port}\nPassword={DIRECTORY_PASSWORD}\n{logon}'
+    def settings(self, company=COMPANY_A, switches='', skripty=None, logon='', port=None):
+        """A settings file: the directory's address (its port, or the one given) and password (the
+        rest by the program's defaults, or the further LogOn lines given), the company number
+        followed by the switches' lines, and the web scripts' address when one is given."""
+        ini = (f'[LogOn]\nIP=127.0.0.1\nSQLport={port or self.port}\nPassword={DIRECTORY_PASSWORD}\n{logon}'
                f'[TForm4]\nEdit1_Text={company}\n{switches}')
         if skripty is not None:
             ini += f'[http]\nSkripty={skripty}\n'
@@ -65,6 +66,29 @@ class LocalDb:
         rows = self._root("SHOW GLOBAL STATUS WHERE Variable_name IN ('Connections', 'Ssl_accepts')")
         status = dict(line.split('\t') for line in rows.strip().splitlines())
         return int(status['Connections']), int(status['Ssl_accepts'])
+
+    def _server_pid(self):
+        with open(os.path.join(self.folder, 'mysqld.pid')) as f:
+            return int(f.read().strip())
+
+    def pause(self):
+        """Stops the server process (SIGSTOP): connections are accepted by the system and never
+        answered."""
+        os.kill(self._server_pid(), signal.SIGSTOP)
+
+    def resume(self):
+        os.kill(self._server_pid(), signal.SIGCONT)
+
+    def log_statements(self):
+        """Starts the server's general log afresh; statements() reads it."""
+        self._log = os.path.join(self.folder, 'general.log')
+        self._root(f"SET GLOBAL general_log = 0; SET GLOBAL general_log_file = '{self._log}'; "
+                   "SET GLOBAL general_log = 1")
+
+    def statements(self):
+        """The general log's text since log_statements()."""
+        with open(self._log, encoding='utf-8', errors='replace') as f:
+            return f.read()
 
     def stop(self):
         subprocess.run(['bash', SCRIPT, 'stop', self.folder], capture_output=True)
