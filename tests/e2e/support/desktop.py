@@ -91,8 +91,9 @@ def _tree(window='-root'):
     return r.stdout.splitlines()
 
 
-def tray_icons():
-    """Geometry (x, y, w, h) of every icon of our program that the tray host has embedded."""
+def tray_icons(pid=None):
+    """Geometry (x, y, w, h) of every icon of our program that the tray host has embedded; only
+    the icon of one process when its pid is given."""
     panels = [line.split()[0] for line in _tree() if '("panel" "trayer")' in line]
     icons = []
     for panel in panels:
@@ -101,6 +102,9 @@ def tray_icons():
             if '("mirvaklon" "mirvaklon")' in line:
                 # e.g. 0x800006 "mirvaklon": ("mirvaklon" "mirvaklon")  22x30+0+0  +1257+1
                 parts = line.split()
+                if pid is not None and xdotool('getwindowpid', str(int(parts[0], 16)),
+                                               check=False).stdout.strip() != str(pid):
+                    continue
                 w, h = (int(v) for v in parts[-2].split('+')[0].split('x'))
                 ax, ay = (int(v) for v in parts[-1].lstrip('+').split('+'))
                 icons.append((ax, ay, w, h))
