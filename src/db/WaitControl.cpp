@@ -58,6 +58,7 @@ void WaitControl::watch(int socket)
 
 void WaitControl::watchLocked(int socket)
 {
+    watched_ = socket;
     if (socket >= 0 && socket_ >= 0 && sameSocket(socket, socket_))
         return;
     if (socket_ >= 0)
@@ -69,8 +70,9 @@ void WaitControl::watchLocked(int socket)
 
 int WaitControl::wait(int socket, bool forRead, int timeoutMs)
 {
-    // A wait on a connection still being made tells which socket to shut down on cancel.
-    {
+    // A wait on a connection still being made tells which socket to shut down on cancel. The
+    // connection closing tells watch(-1), so a number seen before is the same socket.
+    if (socket != watched_) {
         const std::lock_guard lock(mutex_);
         watchLocked(socket);
     }

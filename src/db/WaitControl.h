@@ -71,4 +71,5 @@ private:
     int wakeup_ = -1;   // an eventfd, readable once cancelled
     mutable std::mutex mutex_;
     int socket_ = -1;   // a duplicate of the watched socket: shutting it down never hits a reused number
+    int watched_ = -1;   // the number the work's thread knows that socket by (that thread only)
 };

@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 struct JobRunner::Outcome {
     Finish finish;
@@ -21,7 +20,6 @@ struct JobRunner::Job {
     explicit Job(WaitControl::Clock::time_point deadline) : control(deadline) {}
 
     WaitControl control;
-    std::thread thread;   // touched by the interface thread only
     std::mutex mutex;
     std::condition_variable endedChanged;
     bool ended = false;
@@ -66,7 +64,7 @@ void JobRunner::start(Work work, std::chrono::milliseconds deadline, Finish time
     abandon();
     auto job = std::make_shared<Job>(WaitControl::Clock::now() + deadline);
     job->runner = this;
-    job->thread = std::thread([job, work = std::move(work)]() mutable {
+    hand([job, work = std::move(work)]() mutable -> std::function<void()> {
         Outcome outcome;
         {
             const WaitControl::Scope scope(job->control);
@@ -74,19 +72,32 @@ void JobRunner::start(Work work, std::chrono::milliseconds deadline, Finish time
             // What the work holds (its connection, its closures' copies) goes on this thread.
             work = nullptr;
         }
-        const std::lock_guard lock(job->mutex);
-        job->ended = true;
-        job->endedChanged.notify_all();
-        if (job->runner)
-            QMetaObject::invokeMethod(
-                job->runner, [runner = job->runner, job, outcome] { runner->deliver(job, outcome); },
-                Qt::QueuedConnection);
+        // Announced once the thread is free for the next piece.
+        return [job, outcome] {
+            const std::lock_guard lock(job->mutex);
+            job->ended = true;
+            job->endedChanged.notify_all();
+            if (job->runner)
+                QMetaObject::invokeMethod(
+                    job->runner, [runner = job->runner, job, outcome] { runner->deliver(job, outcome); },
+                    Qt::QueuedConnection);
+        };
     });
     current_ = std::move(job);
     timedOut_ = std::move(timedOut);
     deadlineTimer_.start(deadline);
     if (!busy_ && !busyTimer_.isActive())
         busyTimer_.start();
+}
+
+void JobRunner::hand(WorkerThread::Task task)
+{
+    for (const std::unique_ptr<WorkerThread> &worker : workers_)
+        if (worker->tryRun(task))
+            return;
+    // Every thread is busy, with an abandoned piece still ending: one more.
+    workers_.push_back(std::make_unique<WorkerThread>());
+    workers_.back()->tryRun(task);
 }
 
 void JobRunner::abandon()
@@ -106,20 +117,13 @@ void JobRunner::retire(std::shared_ptr<Job> job)
     retired_.push_back(std::move(job));
 }
 
-void JobRunner::reap(const std::shared_ptr<Job> &job)
-{
-    // Its thread has handed over its outcome and is about to return.
-    if (job->thread.joinable())
-        job->thread.join();
-    retired_.erase(std::remove(retired_.begin(), retired_.end(), job), retired_.end());
-}
-
 void JobRunner::deliver(const std::shared_ptr<Job> &job, const Outcome &outcome)
 {
-    const bool isCurrent = job == current_;
-    reap(job);
-    if (!isCurrent)
-        return;   // abandoned: nothing is shown for it
+    if (job != current_) {
+        // Abandoned: nothing is shown for it.
+        retired_.erase(std::remove(retired_.begin(), retired_.end(), job), retired_.end());
+        return;
+    }
     current_ = nullptr;
     deadlineTimer_.stop();
     busyTimer_.stop();
@@ -149,14 +153,13 @@ void JobRunner::stop(std::chrono::milliseconds limit)
     for (const std::shared_ptr<Job> &job : retired_) {
         std::unique_lock lock(job->mutex);
         job->runner = nullptr;
-        const bool ended = job->endedChanged.wait_until(lock, until, [&] { return job->ended; });
-        lock.unlock();
-        if (ended)
-            job->thread.join();
-        else
-            job->thread.detach();
+        job->endedChanged.wait_until(lock, until, [&] { return job->ended; });
     }
     retired_.clear();
+    for (std::unique_ptr<WorkerThread> &worker : workers_)
+        if (!worker->finish(until))
+            WorkerThread::abandon(std::move(worker));
+    workers_.clear();
 }
 
 JobRunner::Guard JobRunner::keepingError(std::exception_ptr &error)

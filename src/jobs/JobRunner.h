@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jobs/WorkerThread.h"
+
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -8,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-// Runs database work on a thread of its own, one piece at a time, so that the interface never
-// waits for a server: the newest piece wins.
+// Runs database work off the interface thread, one piece at a time, so that the interface never
+// waits for a server: the newest piece wins. The threads are kept for the next pieces.
 //
 // A piece of work (Work) runs on its thread with a WaitControl installed, and returns what the
 // interface thread does with its result (Finish). Starting another piece abandons the running
@@ -58,14 +60,15 @@ signals:
 private:
     struct Job;
     struct Outcome;
+    void hand(WorkerThread::Task task);
     void deliver(const std::shared_ptr<Job> &job, const Outcome &outcome);
     void retire(std::shared_ptr<Job> job);
-    void reap(const std::shared_ptr<Job> &job);
     void onDeadline();
     void setBusy(bool busy);
 
     std::shared_ptr<Job> current_;
-    std::vector<std::shared_ptr<Job>> retired_;   // abandoned, their threads still ending
+    std::vector<std::shared_ptr<Job>> retired_;   // abandoned, their work still ending
+    std::vector<std::unique_ptr<WorkerThread>> workers_;   // kept for the next pieces
     Finish timedOut_;
     QTimer deadlineTimer_;
     QTimer busyTimer_;
