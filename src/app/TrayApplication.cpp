@@ -44,7 +44,7 @@ TrayApplication::TrayApplication(std::unique_ptr<ClipboardMonitor> clipboard, st
     QWidget(parent),
     settings_(iniPath ? std::move(iniPath) : std::function<QString()>(settingsFilePath),
               StoredKeys::kMainSection),
-    clipboard_(std::move(clipboard)), hotKey_(std::move(hotKey)), routing_(settings_, connection_),
+    clipboard_(std::move(clipboard)), hotKey_(std::move(hotKey)),
     lookups_({settings_, lookupJobs_, memory_, *this, companyNumber_,
               [this] {
                   if (SettingsDialog *dialog = settingsDialog_.get())

@@ -7,7 +7,6 @@
 #include "resolve/LastMemory.h"
 #include "resolve/Presentation.h"
 #include "resolve/Resolver.h"
-#include "resolve/Routing.h"
 #include "platform/FocusedText.h"
 #include "settings/SettingsStore.h"
 
@@ -138,7 +137,6 @@ private:
     // The one open preview window, or none: set when a window is shown, cleared by its close.
     QPointer<PreviewWindow> previewWindow_;
 
-    Routing routing_;
     DocumentLookups lookups_;
     Resolver resolver_;
 };
