@@ -70,7 +70,7 @@ public:
     // The runner of the list's work; tools and tests wait on it.
     JobRunner &jobs() { return jobs_; }
 
-    // Every showing opens the list first; every hiding closes it.
+    // Every showing starts fetching the list; every hiding closes it.
     void setVisible(bool visible) override;
     // Closing by the window manager counts as "storno".
     void reject() override;
@@ -92,7 +92,8 @@ private:
     QString &partnerPick_;
     // Read by each opening: the directory, the company and the deadline of its pieces.
     std::optional<Routing::Plan> plan_;
-    // Routed by the opening's first piece and taken up by each refresh while no piece runs.
+    // The connection the last answer of this opening came on, while no piece has it: a refresh
+    // takes it up and hands it back with its answer.
     std::shared_ptr<DbConnection> routed_;
     bool listOpen_ = false;
     bool frameKnown_ = false;
