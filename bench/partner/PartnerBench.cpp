@@ -10,8 +10,6 @@
 #include "Samples.h"
 
 #include "core/ErrorBox.h"
-#include "db/DbConnection.h"
-#include "db/DbQuery.h"
 #include "settings/SettingsStore.h"
 #include "ui/PartnerFilter.h"
 #include "ui/PartnerModel.h"
@@ -48,11 +46,12 @@ double millisecondsSince(Clock::time_point from)
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-// This thread's processor time: what the client side itself spends, whatever the server does.
-double threadMilliseconds()
+// Processor time of this process (all its threads: the dialog's work runs on one of its own) or
+// of the calling thread: what the client side itself spends, whatever the server does.
+double cpuMilliseconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
@@ -195,9 +194,8 @@ int main(int argc, char **argv)
     };
 
     SettingsStore storage([ini] { return ini; }, QStringLiteral("TForm1"));
-    DbConnection connection;
     QString hlico;
-    PartnerSearchDialog dialog(storage, connection, hlico);
+    PartnerSearchDialog dialog(storage, hlico);
 
     // Idle: the program with its dialog created and never shown; then once more after a showing
     // with an empty list (a company missing in the directory), which sets up the window and fonts.
@@ -205,6 +203,7 @@ int main(int argc, char **argv)
     const long idleKiB = residentKiB();
     configure("12345679");
     dialog.show();
+    dialog.jobs().waitUntilDone();
     QCoreApplication::processEvents();
     child<QPushButton>(&dialog, "Button2")->click();
     QCoreApplication::processEvents();
@@ -213,6 +212,7 @@ int main(int argc, char **argv)
     // The list open, fetched and painted once.
     configure(kCompany);
     dialog.show();
+    dialog.jobs().waitUntilDone();
     QCoreApplication::processEvents();
     const long openKiB = residentKiB();
     const int listed = child<PartnerModel>(&dialog, "DataSource1")->rowCount();
@@ -234,25 +234,29 @@ int main(int argc, char **argv)
     Samples refresh;
     Samples baseline;
     Samples refreshCpu;
+    Samples refreshInterfaceCpu;
     Samples baselineCpu;
     child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("a"));
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((round + turn) % 2 == 0) {
                 const auto start = Clock::now();
-                const double cpu = threadMilliseconds();
+                const double cpu = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+                const double interfaceCpu = cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
                 dialog.applyFilter();
+                dialog.jobs().waitUntilDone();
                 child<QTableView>(&dialog, "DBGrid1")->viewport()->repaint();
                 QCoreApplication::processEvents();
                 refresh.add(millisecondsSince(start));
-                refreshCpu.add(threadMilliseconds() - cpu);
+                refreshCpu.add(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+                refreshInterfaceCpu.add(cpuMilliseconds(CLOCK_THREAD_CPUTIME_ID) - interfaceCpu);
             } else {
                 const auto start = Clock::now();
-                const double cpu = threadMilliseconds();
+                const double cpu = cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
                 if (bare.run() != rows)
                     return 1;
                 baseline.add(millisecondsSince(start));
-                baselineCpu.add(threadMilliseconds() - cpu);
+                baselineCpu.add(cpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
             }
         }
     }
@@ -270,8 +274,9 @@ int main(int argc, char **argv)
     line(text);
     line(FigureLine("refresh / bare fetch", "ms", 1).ratioAtMost(refresh, baseline, 1.3).c_str());
     std::snprintf(text, sizeof text,
-                  "  of which this process's processor time: refresh %.1f ms, bare fetch %.1f ms",
-                  refreshCpu.median(), baselineCpu.median());
+                  "  of which this process's processor time: refresh %.1f ms (the interface thread's %.1f "
+                  "ms), bare fetch %.1f ms",
+                  refreshCpu.median(), refreshInterfaceCpu.median(), baselineCpu.median());
     line(text);
     double slowest = 0;
     for (const char *phrase : {"a", "nov", "ŠŤASTNÝ", "nová ", "xyz", "Ústí nad Labem"}) {

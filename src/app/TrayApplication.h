@@ -132,7 +132,7 @@ private:
     QAction *lastDocumentAction_ = nullptr;
     OnFirstUse<SettingsDialog> settingsDialog_;
     OnFirstUse<NumberInputBox> inputBox_;
-    OnFirstUse<PartnerSearchDialog> partnerSearch_;   // after the settings store and the connection it uses
+    OnFirstUse<PartnerSearchDialog> partnerSearch_;   // after the settings store it uses
     OnFirstUse<DesktopAlert> alert_;   // a window of its own: no owner
     // The one open preview window, or none: set when a window is shown, cleared by its close.
     QPointer<PreviewWindow> previewWindow_;

@@ -32,9 +32,8 @@ int main(int argc, char *argv[])
 
     TrayApplication tray(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()));
     tray.setInputBox([] { return std::make_unique<NumberInputBox>(); });
-    tray.setPartnerSearch([&tray] {
-        return std::make_unique<PartnerSearchDialog>(tray.settings(), tray.connection(), tray.partnerPick());
-    });
+    tray.setPartnerSearch(
+        [&tray] { return std::make_unique<PartnerSearchDialog>(tray.settings(), tray.partnerPick()); });
     tray.setSettingsDialog([&tray] {
         return std::make_unique<SettingsDialog>(
             settingsFilePath, [&tray](std::uint16_t code) { tray.hotKey()->setCode(code); });

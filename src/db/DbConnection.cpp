@@ -256,6 +256,12 @@ void DbConnection::connect()
         control->watch(int(clientLibrary().mysql_get_socket(mysql)));
 }
 
+void DbConnection::joinCurrentWork()
+{
+    if (WaitControl *control = WaitControl::current(); control && mysql_)
+        control->watch(int(clientLibrary().mysql_get_socket(mysql_)));
+}
+
 void DbConnection::disconnect()
 {
     if (!mysql_)

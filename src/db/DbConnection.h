@@ -62,6 +62,10 @@ public:
     // Closes every open query on the connection, then the connection. Does nothing when
     // disconnected. Never waits for the server, even a dead or hung one.
     void disconnect();
+    // For a live connection that a later piece of work takes up on another thread: from now on
+    // that thread's WaitControl breaks off its waits, those of the TLS layer included. Does
+    // nothing when disconnected or without a control.
+    void joinCurrentWork();
 
 private:
     friend class DbQuery;

@@ -110,6 +110,12 @@ void DbQuery::setParams(const QStringList &params)
     params_ = params;
 }
 
+void DbQuery::setRowByRow(bool rowByRow)
+{
+    requireClosed();
+    rowByRow_ = rowByRow;
+}
+
 bool DbQuery::isOpen() const
 {
     return state_ != nullptr;
@@ -162,7 +168,7 @@ void DbQuery::open()
     if (failed)
         fail(st->stmt);
 
-    bool streamed = false;
+    bool streamed = rowByRow_;
     if (MYSQL_RES *meta = clientLibrary().mysql_stmt_result_metadata(st->stmt)) {
         const unsigned int count = clientLibrary().mysql_num_fields(meta);
         const MYSQL_FIELD *fields = clientLibrary().mysql_fetch_fields(meta);

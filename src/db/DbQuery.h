@@ -37,6 +37,11 @@ public:
     void setSQL(const QString &sql);
     void setParams(const QStringList &params);
     const QString &sql() const { return sql_; }
+    // Only while closed: every result is then read from the server row by row, as a blob
+    // result is, and not taken whole when the query opens. Reading overlaps the server's
+    // sending and the client never holds the whole result; until the query is closed, the
+    // connection serves no other statement.
+    void setRowByRow(bool rowByRow);
 
     // Does nothing when already open. On an error the query stays closed.
     void open();
@@ -74,5 +79,6 @@ private:
     DbConnection *connection_;
     QString sql_;
     QStringList params_;
+    bool rowByRow_ = false;
     std::unique_ptr<State> state_;
 };

@@ -1,40 +1,18 @@
 #include "ui/PartnerModel.h"
 
-#include "db/DbQuery.h"
 #include "ui/PartnerFilter.h"
+
+#include <utility>
 
 PartnerModel::PartnerModel(QObject *parent) : QAbstractTableModel(parent)
 {}
 
-void PartnerModel::load(DbQuery &query)
-{
-    load(query, phrase_);
-}
-
-void PartnerModel::load(DbQuery &query, const QString &phrase)
+void PartnerModel::load(PartnerRows rows, const QString &phrase)
 {
     beginResetModel();
-    rows_.rewind();
-    listed_.clear();
-    allListed_ = true;
-    source_ = nullptr;
+    rows_ = std::move(rows);
     phrase_ = phrase;
-    try {
-        if (query.isOpen() && !query.eof()) {
-            const int icoColumn = query.fieldIndex("ico");
-            const int nazevColumn = query.fieldIndex("nazev");
-            do {
-                rows_.append(query.asText(icoColumn), query.asText(nazevColumn));
-            } while (query.next());
-            rows_.squeeze();
-        }
-        source_ = &query;
-        refilter();
-    } catch (...) {
-        rows_.clear();
-        endResetModel();
-        throw;
-    }
+    refilter();
     endResetModel();
 }
 
@@ -49,22 +27,13 @@ void PartnerModel::setFiltered(bool on, const QString &phrase)
 
 void PartnerModel::clear()
 {
-    if (rows_.empty() && !source_)
+    if (rows_.empty())
         return;
     beginResetModel();
     rows_.clear();
     listed_.clear();
     allListed_ = true;
-    source_ = nullptr;
     endResetModel();
-}
-
-bool PartnerModel::dropIfSourceClosed()
-{
-    if (!source_ || source_->isOpen())
-        return false;
-    clear();
-    return true;
 }
 
 void PartnerModel::refilter()

@@ -143,13 +143,21 @@ void PartnerRows::squeeze()
             ends->shrink_to_fit();
 }
 
-void PartnerRows::rewind()
+PartnerRows::Room PartnerRows::room() const
 {
-    // resize(0) keeps a QByteArray's block, clear() would free it.
-    for (QByteArray *buffer : {&icos_, &nazevs_, &uppers_})
-        buffer->resize(0);
+    return {icos_.size(), nazevs_.size(), uppers_.size(), nazevEnd_.size()};
+}
+
+void PartnerRows::reserve(const Room &room)
+{
+    // A sixteenth more for a list that grew a little, and for the worst case append() makes room
+    // for; squeeze() leaves that much in place.
+    auto more = [](auto size) { return size + size / 16 + 1024; };
+    icos_.reserve(more(room.icoBytes));
+    nazevs_.reserve(more(room.nazevBytes));
+    uppers_.reserve(more(room.upperBytes));
     for (std::vector<quint32> *ends : {&icoEnd_, &nazevEnd_, &upperEnd_})
-        ends->clear();
+        ends->reserve(more(room.rows));
 }
 
 QByteArrayView PartnerRows::view(const QByteArray &buffer, const std::vector<quint32> &ends, int row)

@@ -16,15 +16,24 @@
 // character boundaries. A text and its upper case are encoded in one pass.
 class PartnerRows {
 public:
+    // What a list's buffers hold: a list fetched again is sized for the last one before it grows.
+    struct Room {
+        qsizetype icoBytes = 0;
+        qsizetype nazevBytes = 0;
+        qsizetype upperBytes = 0;
+        std::size_t rows = 0;
+    };
+
     // A NULL display text is passed as the empty text.
     void append(QStringView ico, QStringView nazev);
     // Gives back what the buffers grew beyond their contents by more than an eighth; call after
-    // the last append(). A list fetched again fits the room of the last one, so it neither
-    // copies on growing nor touches fresh memory.
+    // the last append(). A list fetched again into the room reserved for the last one does not
+    // copy on growing.
     void squeeze();
     void clear() { *this = PartnerRows(); }
-    // Empties the list but keeps its room for the next fetch.
-    void rewind();
+    // The room of this list's contents; reserve() makes room for at least that much.
+    Room room() const;
+    void reserve(const Room &room);
 
     int size() const { return int(nazevEnd_.size()); }
     bool empty() const { return nazevEnd_.empty(); }

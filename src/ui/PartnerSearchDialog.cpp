@@ -1,12 +1,12 @@
 #include "ui/PartnerSearchDialog.h"
 
 #include "ui/ObjectNames.h"
+#include "core/AppError.h"
 #include "core/ErrorBox.h"
-#include "ui/FormFont.h"
 #include "db/DbConnection.h"
+#include "ui/FormFont.h"
 #include "ui/PartnerModel.h"
 
-#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,9 +19,8 @@
 #include <QTimer>
 #include <QWindow>
 
-const QString PartnerSearchDialog::kListSql =
-    QStringLiteral("select ico, concat(nazevpodni, \", \", sidlo, \", \",psc, \", \", posta) as nazev from "
-                   "adresar order by nazevpodni");
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -40,10 +39,8 @@ QPushButton *button(const QString &text, const QRect &place, QWidget *parent)
 
 }   // namespace
 
-PartnerSearchDialog::PartnerSearchDialog(SettingsStore &storage, DbConnection &connection,
-                                         QString &partnerPick, QWidget *parent) :
-    QDialog(parent),
-    connection_(connection), partnerPick_(partnerPick), routing_(storage, connection), query_(connection)
+PartnerSearchDialog::PartnerSearchDialog(SettingsStore &storage, QString &partnerPick, QWidget *parent) :
+    QDialog(parent), storage_(storage), partnerPick_(partnerPick)
 {
     setWindowTitle(QStringLiteral("PDF doklad - vyhledat partnera"));
     // A sizeable frame with a caption but no system menu and no caption buttons.
@@ -55,7 +52,6 @@ PartnerSearchDialog::PartnerSearchDialog(SettingsStore &storage, DbConnection &c
 
 PartnerSearchDialog::~PartnerSearchDialog()
 {
-    watchForClosedList(false);
     phraseEdit_->removeEventFilter(this);
     partnerList_->viewport()->removeEventFilter(this);
     if (windowHandle())
@@ -124,9 +120,7 @@ void PartnerSearchDialog::setVisible(bool visible)
     if (visible && !isVisible()) {
         ErrorBox::guarded([this] { onShow(); });
         centreOnWorkArea();
-        watchForClosedList(true);
     } else if (!visible && isVisible()) {
-        watchForClosedList(false);
         onClose();
     }
     QDialog::setVisible(visible);
@@ -139,24 +133,21 @@ void PartnerSearchDialog::reject()
 
 void PartnerSearchDialog::onShow()
 {
-    // A company missing in the directory leaves the list empty, with no message.
-    if (routing_.route(query_, companyNumber_, {}) != Routing::Outcome::Routed)
-        return;
-    query_.setSQL(kListSql);
-    query_.setParams({});
-    query_.open();
-    model_->load(query_);
+    // Filtering is on from the opening, so the arriving list is filtered in the same reset.
     model_->setFiltered(true, phraseEdit_->text());
-    makeCurrent(0);
+    plan_ = Routing::plan(storage_);
+    fetch(false);
 }
 
 void PartnerSearchDialog::onClose()
 {
     filterTimer_->stop();
-    query_.close();
+    jobs_.abandon();
+    routed_.reset();
+    plan_.reset();
+    listOpen_ = false;
     model_->setFiltered(false, phraseEdit_->text());
     model_->clear();
-    connection_.disconnect();
 }
 
 void PartnerSearchDialog::onPhraseKeyDown()
@@ -172,31 +163,49 @@ void PartnerSearchDialog::onPhraseKeyUp()
 void PartnerSearchDialog::applyFilter()
 {
     filterTimer_->stop();
-    model_->dropIfSourceClosed();
-    if (!query_.isOpen())
+    // Nothing to refresh before the opening's list has arrived: it arrives under the phrase of
+    // its moment anyway. After a failed opening nothing is refreshed until the next opening.
+    if (!listOpen_)
         return;
-    const int current = partnerList_->currentIndex().row();
+    fetch(true);
+}
+
+void PartnerSearchDialog::fetch(bool refresh)
+{
+    // The connection the last answer came on, else a new one that the work routes. It is the
+    // work's until its answer hands it back; an abandoned or failed piece takes it along.
+    auto connection = routed_ ? std::exchange(routed_, nullptr) : std::make_shared<DbConnection>();
+    // On the work's thread: only these values; the rows come back whole.
+    auto work = [this, refresh, connection, plan = *plan_, expected = model_->room()]() -> JobRunner::Finish {
+        auto rows = std::make_shared<PartnerRows>();
+        if (!PartnerListFetch::run(plan, *connection, expected, *rows))
+            return [] {};   // a company missing in the directory: an empty list and no message
+        return [this, refresh, connection, rows] {
+            routed_ = connection;
+            takeRows(std::move(*rows), refresh);
+        };
+    };
+    const int seconds = plan_->timeoutSeconds;
+    jobs_.start(std::move(work), plan_->deadline(),
+                [seconds] { throw AppError(Routing::deadlineMessage(seconds)); });
+}
+
+void PartnerSearchDialog::takeRows(PartnerRows rows, bool refresh)
+{
+    // The current partner of this moment stays current while the new rows list it unchanged.
+    const int current = refresh ? partnerList_->currentIndex().row() : -1;
     const QString ico = model_->ico(current);
     const QString nazev = model_->nazev(current);
-
-    // The statement runs again on the server; the rows pass the phrase of this moment.
-    query_.close();
-    try {
-        query_.open();
-    } catch (...) {
-        model_->clear();
-        throw;
-    }
-    model_->load(query_, phraseEdit_->text());
+    model_->load(std::move(rows), phraseEdit_->text());
+    listOpen_ = true;
     const int kept = current >= 0 ? model_->find(ico, nazev) : -1;
     makeCurrent(kept >= 0 ? kept : 0);
 }
 
 void PartnerSearchDialog::showCard()
 {
-    model_->dropIfSourceClosed();
     const QModelIndex current = partnerList_->currentIndex();
-    partnerPick_ = query_.isOpen() && current.isValid() ? model_->ico(current.row()) : QString();
+    partnerPick_ = listOpen_ && current.isValid() ? model_->ico(current.row()) : QString();
     done(1);
 }
 
@@ -213,21 +222,6 @@ void PartnerSearchDialog::makeCurrent(int row)
     partnerList_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                QItemSelectionModel::Rows);
     partnerList_->scrollTo(index);
-}
-
-void PartnerSearchDialog::watchForClosedList(bool on)
-{
-    // A nested activation (a clipboard change or the hot key inside this dialog's loop) routes
-    // the shared connection, which closes the list query. Looking before the loop waits again
-    // empties the grid as soon as that activation is over; it costs a pointer test.
-    if (on && !idleWatch_) {
-        if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-            idleWatch_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                                 [this] { model_->dropIfSourceClosed(); });
-    } else if (!on && idleWatch_) {
-        disconnect(idleWatch_);
-        idleWatch_ = {};
-    }
 }
 
 void PartnerSearchDialog::centreOnWorkArea()

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "db/DbQuery.h"
+#include "jobs/JobRunner.h"
 #include "resolve/Routing.h"
+#include "ui/PartnerListFetch.h"
 
 #include <QDialog>
-#include <QMetaObject>
 #include <QString>
+#include <memory>
+#include <optional>
 
 class SettingsStore;
 class PartnerModel;
@@ -20,22 +22,33 @@ class DbConnection;
 // The partner search "PDF doklad - vyhledat partnera". Created at first use and
 // reused: the phrase and the focus stay from one opening to the next.
 //
-// Each opening routes the main form's shared connection to the configured company's database
-// with a query of the dialog's own, lists that company's address book and narrows it to the
-// phrase 500 ms after the last key is released in the phrase field. Result 1 ("zobrazit kartu"
-// or a double click) puts the current partner's company number into the main form's `partnerPick`;
-// result 2 is "storno". Every closing disconnects the connection.
+// Each opening reads the settings, shows the window at once and lists the configured company's
+// address book as a piece of work of the dialog's own job runner: it routes a connection of the
+// dialog's own and runs the list statement; the list fills when the server answers, under the
+// phrase of that moment. 500 ms after the last key is released in the phrase field the
+// statement runs again the same way, on the connection the last answer came on (a refresh);
+// typing goes on meanwhile, and a newer refresh abandons a waiting one, which then routes a
+// connection anew. Every piece has the deadline of the opening's settings ("LogOn"/"Timeout").
+// Result 1 ("zobrazit kartu" or a double click) puts the current partner's company number into
+// the main form's `partnerPick` (the empty text while nothing is listed, also while the list is
+// on its way); result 2 is "storno". Every closing abandons a waiting piece, empties the list
+// and closes the connection.
+//
+// A company missing in the directory leaves the list empty, with no message. An opening that
+// fails shows its error once and leaves the list empty until the next opening; typing then
+// refreshes nothing. A refresh that fails shows its error once and leaves the list as it was,
+// rows, filter and current partner: the user can still pick from it, and the next key tries
+// the server again, on a connection routed anew.
 class PartnerSearchDialog : public QDialog {
     Q_OBJECT
 public:
     // The list statement, sent exactly so.
-    static const QString kListSql;
+    static inline const QString &kListSql = PartnerListFetch::kListSql;
     static constexpr int kDelayMs = 500;
 
-    // storage and connection: the main form's settings store and shared connection; partnerPick: the
-    // main form's field that receives the pick.
-    PartnerSearchDialog(SettingsStore &storage, DbConnection &connection, QString &partnerPick,
-                        QWidget *parent = nullptr);
+    // storage: the main form's settings store; partnerPick: the main form's field that receives
+    // the pick.
+    PartnerSearchDialog(SettingsStore &storage, QString &partnerPick, QWidget *parent = nullptr);
     ~PartnerSearchDialog() override;
 
     // Modal opening; 1 when a partner was picked, 2 or 0 when cancelled.
@@ -50,10 +63,14 @@ public:
     void showCard();
     void onListDoubleClick();
 
-    // Whether the partner list is open (between a showing and its closing).
-    bool listOpen() const { return query_.isOpen(); }
+    // Whether this opening's list has arrived (from its arrival to the closing).
+    bool listOpen() const { return listOpen_; }
+    // Whether the opening's list or a refresh is waiting for its server.
+    bool listWaiting() const { return jobs_.running(); }
+    // The runner of the list's work; tools and tests wait on it.
+    JobRunner &jobs() { return jobs_; }
 
-    // Every showing opens the list first; every hiding closes it.
+    // Every showing starts fetching the list; every hiding closes it.
     void setVisible(bool visible) override;
     // Closing by the window manager counts as "storno".
     void reject() override;
@@ -67,14 +84,18 @@ private:
     void createControls();
     void centreOnWorkArea();
     void makeCurrent(int row);
-    void watchForClosedList(bool on);
+    // Fetches the list as a piece of work; refresh: keep the current partner, else the first row.
+    void fetch(bool refresh);
+    void takeRows(PartnerRows rows, bool refresh);
 
-    DbConnection &connection_;
+    SettingsStore &storage_;
     QString &partnerPick_;
-    Routing routing_;
-    // The configured company number, read by each opening; the main form's own is not touched.
-    QString companyNumber_;
-    QMetaObject::Connection idleWatch_;
+    // Read by each opening: the directory, the company and the deadline of its pieces.
+    std::optional<Routing::Plan> plan_;
+    // The connection the last answer of this opening came on, while no piece has it: a refresh
+    // takes it up and hands it back with its answer.
+    std::shared_ptr<DbConnection> routed_;
+    bool listOpen_ = false;
     bool frameKnown_ = false;
 
     // The controls; each carries its component name as object name.
@@ -84,6 +105,7 @@ private:
     QPushButton *showCardButton_ = nullptr;
     QPushButton *cancelButton_ = nullptr;
     QTimer *filterTimer_ = nullptr;
-    DbQuery query_;
     PartnerModel *model_ = nullptr;
+    // Goes with the members, before the controls: no piece's result reaches them afterwards.
+    JobRunner jobs_;
 };

@@ -152,22 +152,6 @@ TEST_F(DbQueryTest, CzechTextCrossesTheConnectionInCp1250BothWays)
 
 TEST_F(DbQueryTest, WalksEveryRowOfThePartnerList)
 {
-    DbQuery query(connection);
-    // The address book query exactly as the partner search sends it.
-    run(query,
-        QStringLiteral("select ico, concat(nazevpodni, \", \", sidlo, \", \",psc, \", \", posta) as nazev "
-                       "from adresar order by nazevpodni"));
-    QStringList seen;
-    QStringList nullNames;
-    for (; !query.eof(); query.next()) {
-        seen << query.asText("ico") + u'|' + query.asText("nazev");
-        if (query.isNull("nazev"))
-            nullNames << query.asText("ico");
-    }
-    EXPECT_FALSE(query.next());
-    EXPECT_FALSE(query.isEmpty());
-    EXPECT_THROW(query.asText("ico"), AppError);
-
     QStringList expected;
     for (const seed::Partner &p : seed::kPartners) {
         const QString nazev =
@@ -175,24 +159,51 @@ TEST_F(DbQueryTest, WalksEveryRowOfThePartnerList)
                   : QString();
         expected << utf8(p.ico) + u'|' + nazev;
     }
-    std::sort(seen.begin(), seen.end());
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(seen, expected);
-    EXPECT_EQ(nullNames, QStringList{QStringLiteral("00006947")});
+
+    // Taken whole when opened, and read from the server row by row.
+    for (const bool rowByRow : {false, true}) {
+        SCOPED_TRACE(rowByRow ? "row by row" : "taken whole");
+        DbQuery query(connection);
+        query.setRowByRow(rowByRow);
+        // The address book query exactly as the partner search sends it.
+        run(query, QStringLiteral(
+                       "select ico, concat(nazevpodni, \", \", sidlo, \", \",psc, \", \", posta) as nazev "
+                       "from adresar order by nazevpodni"));
+        QStringList seen;
+        QStringList nullNames;
+        for (; !query.eof(); query.next()) {
+            seen << query.asText("ico") + u'|' + query.asText("nazev");
+            if (query.isNull("nazev"))
+                nullNames << query.asText("ico");
+        }
+        EXPECT_FALSE(query.next());
+        EXPECT_FALSE(query.isEmpty());
+        EXPECT_THROW(query.asText("ico"), AppError);
+        std::sort(seen.begin(), seen.end());
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(nullNames, QStringList{QStringLiteral("00006947")});
+    }
 }
 
 TEST_F(DbQueryTest, LongTextIsReadWhole)
 {
     const QString piece = QStringLiteral("Žluťoučký kůň úpěl ďábelské ódy. ");
     const QString whole = piece.repeated(5000);
-    const QString statements[] = {
-        QStringLiteral("select repeat(?, 5000)"),
+    const struct {
+        QString sql;
+        bool rowByRow;
+    } statements[] = {
+        {QStringLiteral("select repeat(?, 5000)"), false},
+        {QStringLiteral("select repeat(?, 5000)"), true},
         // With a blob column the rows are streamed instead of taken whole.
-        QStringLiteral("select repeat(?, 5000), obsah from doklady where cislodokladu = ?"),
+        {QStringLiteral("select repeat(?, 5000), obsah from doklady where cislodokladu = ?"), false},
     };
     DbQuery query(connection);
-    for (const QString &sql : statements) {
-        SCOPED_TRACE(sql.toStdString());
+    for (const auto &[sql, rowByRow] : statements) {
+        SCOPED_TRACE(sql.toStdString() + (rowByRow ? " row by row" : ""));
+        query.close();
+        query.setRowByRow(rowByRow);
         QStringList params{piece};
         if (sql.contains(u"cislodokladu"))
             params << QString::fromStdString(seed::invoiceThisYear());
@@ -257,7 +268,14 @@ TEST_F(DbQueryTest, StatementsFollowOneAnotherOnOneConnection)
     ASSERT_TRUE(blobs.next());
     EXPECT_THROW(blobs.setSQL(QStringLiteral("select 1")), AppError);   // not while open
     EXPECT_THROW(blobs.setParams({}), AppError);
+    EXPECT_THROW(blobs.setRowByRow(false), AppError);
     blobs.close();
+    texts.close();
+    texts.setRowByRow(true);
+    run(texts, QStringLiteral("select ico from adresar order by id"));
+    ASSERT_TRUE(texts.next());
+    EXPECT_EQ(texts.asText(0), utf8(seed::kPartners[1].ico));
+    texts.close();
     run(other, QStringLiteral("select count(*) from smlouvy_doklady"));
     EXPECT_EQ(other.asText(0), QStringLiteral("3"));
     EXPECT_TRUE(connection.connected());

@@ -2,13 +2,17 @@
 #include "Fixture.h"
 #include "TestCertificates.h"
 #include "db/DbQuery.h"
+#include "db/WaitControl.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 using namespace dbtest;
 using ::testing::HasSubstr;
@@ -137,6 +141,40 @@ TEST_F(TransportSecurityTest, WithoutAFileTheSystemsFolderOfAuthoritiesDecides)
         EXPECT_FALSE(connection.cipher().isEmpty());
     }
     unsetenv("SSL_CERT_DIR");
+}
+
+// A connection made by one piece of work and taken up by the next on another thread: a cancel of
+// the later piece ends a wait inside the TLS layer at once.
+TEST_F(TransportSecurityTest, ACancelEndsTheWaitOfAConnectionTakenUpByALaterPiece)
+{
+    using namespace std::chrono_literals;
+    DbConnection connection;
+    pointAtDirectory(connection, *tls_);
+    {
+        WaitControl first(WaitControl::Clock::now() + 10s);
+        std::thread([&] {
+            const WaitControl::Scope scope(first);
+            connection.connect();
+        }).join();
+    }
+    ASSERT_FALSE(connection.cipher().isEmpty());
+
+    WaitControl second(WaitControl::Clock::now() + 60s);
+    QString error;
+    std::thread later([&] {
+        const WaitControl::Scope scope(second);
+        connection.joinCurrentWork();
+        DbQuery query(connection);
+        query.setSQL(QStringLiteral("select sleep(20)"));
+        error = errorOf([&] { query.open(); });
+    });
+    std::this_thread::sleep_for(300ms);
+    QElapsedTimer sinceCancel;
+    sinceCancel.start();
+    second.cancel();
+    later.join();
+    EXPECT_LT(sinceCancel.elapsed(), 2000);
+    EXPECT_FALSE(error.isEmpty());
 }
 
 }   // namespace

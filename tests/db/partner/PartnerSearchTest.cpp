@@ -3,10 +3,11 @@
 #include "FindChild.h"
 #include "Fixture.h"
 #include "SeedData.h"
-#include "core/AppError.h"
 #include "core/ErrorBox.h"
-#include "db/DbConnection.h"
-#include "db/DbQuery.h"
+#include "jobs/JobRunner.h"
+#include "resolve/DocumentLookups.h"
+#include "resolve/LastMemory.h"
+#include "resolve/Presentation.h"
 #include "resolve/Routing.h"
 #include "settings/SettingsStore.h"
 #include "ui/PartnerModel.h"
@@ -26,8 +27,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -62,6 +66,67 @@ void spin(int ms)
     waitFor([] { return false; }, ms);
 }
 
+// The longest time the interface thread went without running its events, while it lives.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        QObject::connect(&ticker_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, sinceTick_.restart()); });
+        ticker_.start(10);
+        sinceTick_.start();
+    }
+    qint64 longestGap() const { return std::max(longest_, sinceTick_.elapsed()); }
+
+private:
+    QTimer ticker_;
+    QElapsedTimer sinceTick_;
+    qint64 longest_ = 0;
+};
+
+// A server stopped for the life of the scope, or until resumed: it holds its connections and
+// answers nothing.
+class Paused {
+public:
+    explicit Paused(mvtest::MariaDbServer &server) : server_(server) { server_.pause(); }
+    ~Paused() { resume(); }
+    Paused(const Paused &) = delete;
+    Paused &operator=(const Paused &) = delete;
+    void resume()
+    {
+        if (std::exchange(paused_, false))
+            server_.resume();
+    }
+
+private:
+    mvtest::MariaDbServer &server_;
+    bool paused_ = true;
+};
+
+// Runs its action when it goes, however the scope ends.
+class ScopeExit {
+public:
+    explicit ScopeExit(std::function<void()> action) : action_(std::move(action)) {}
+    ~ScopeExit() { action_(); }
+    ScopeExit(const ScopeExit &) = delete;
+    ScopeExit &operator=(const ScopeExit &) = delete;
+
+private:
+    std::function<void()> action_;
+};
+
+// Where a lookup's result goes; recorded.
+struct RecordingPresentation : Presentation {
+    QStringList calls;
+    void showPreview(const QString &request) override { calls << QStringLiteral("preview ") + request; }
+    bool openFile(const QString &path) override
+    {
+        calls << QStringLiteral("open ") + path;
+        return true;
+    }
+    void showNotFound(const QString &message) override { calls << QStringLiteral("alert ") + message; }
+};
+
 class PartnerSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -84,7 +149,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         ErrorBox::setPresenter([this](const QString &message) { errors << message; });
         configure(seed::kCompanyA.ico);
-        dialog = std::make_unique<PartnerSearchDialog>(storage, connection, hlico);
+        dialog = std::make_unique<PartnerSearchDialog>(storage, hlico);
         resets = 0;
         QObject::connect(child<PartnerModel>(dialog, "DataSource1"), &QAbstractItemModel::modelReset,
                          [this] { ++resets; });
@@ -95,25 +160,42 @@ protected:
         ErrorBox::setPresenter({});
     }
 
-    // The settings file: the directory's coordinates and the configured company.
+    // The settings file: the directory's coordinates, the configured company and the deadline
+    // in seconds (the default one when 0).
     void configure(const std::string &company, int directoryPort = -1,
-                   const char *password = seed::kDirectoryPassword)
+                   const char *password = seed::kDirectoryPassword, int timeout = 0)
     {
         QFile f(dir_.filePath(QStringLiteral("mirvaklon.INI")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         const int port = directoryPort < 0 ? fixture_->directory().port() : directoryPort;
-        f.write(QStringLiteral("[LogOn]\nIP=127.0.0.1\nSQLport=%1\nPassword=%2\n[TForm4]\nEdit1_Text=%3\n")
+        const QString deadline = timeout > 0 ? QStringLiteral("Timeout=%1\n").arg(timeout) : QString();
+        f.write(QStringLiteral("[LogOn]\nIP=127.0.0.1\nSQLport=%1\nPassword=%2\n%3[TForm4]\nEdit1_Text=%4\n")
                     .arg(port)
-                    .arg(QString::fromUtf8(password), QString::fromStdString(company))
+                    .arg(QString::fromUtf8(password), deadline, QString::fromStdString(company))
                     .toUtf8());
     }
 
-    // Shows the dialog, which opens the list, with this phrase in its field.
+    // Shows the dialog with this phrase in its field, and waits until its list has arrived or
+    // the opening has failed.
     void open(const QString &phrase = {})
     {
         child<QLineEdit>(dialog, "Edit1")->setText(phrase);
         dialog->show();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(waitFor([this] { return !dialog->listWaiting(); }, 10000)) << "the list never arrived";
+    }
+    // Waits until the refresh that typing started has answered.
+    bool refreshed(int ms = 5000)
+    {
+        return waitFor([this] { return !dialog->listWaiting() && !filterTimer()->isActive(); }, ms);
+    }
+
+    PartnerModel *model() const { return child<PartnerModel>(dialog, "DataSource1"); }
+    QLineEdit *phraseEdit() const { return child<QLineEdit>(dialog, "Edit1"); }
+    QTimer *filterTimer() const { return child<QTimer>(dialog, "Timer1"); }
+    void pick(const QString &text) const
+    {
+        QTest::mouseClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {},
+                          rowCentre(text));
     }
 
     QStringList listed() const
@@ -142,7 +224,6 @@ protected:
     QTemporaryDir dir_;
     SettingsStore storage{[this] { return dir_.filePath(QStringLiteral("mirvaklon.INI")); },
                           QStringLiteral("TForm1")};
-    DbConnection connection;
     QString hlico = QStringLiteral("before");
     QStringList errors;
     std::unique_ptr<PartnerSearchDialog> dialog;
@@ -154,6 +235,9 @@ TEST_F(PartnerSearch, ListsTheAddressBookInNameOrderWithTheStatementAsItStands)
     mvtest::MariaDbServer &server = fixture_->directory();
     server.exec("SET GLOBAL log_output = 'TABLE'; SET GLOBAL general_log = 1");
     open();
+    // A refresh runs the statement again on the connection the list came on.
+    dialog->applyFilter();
+    ASSERT_TRUE(refreshed());
     server.exec("SET GLOBAL general_log = 0");
 
     EXPECT_EQ(listed(), (QStringList{kAlfa, kHospoda, kNovak, kNovotny, kStastny, kZlutoucky}));
@@ -167,13 +251,19 @@ TEST_F(PartnerSearch, ListsTheAddressBookInNameOrderWithTheStatementAsItStands)
     EXPECT_EQ(current(), kAlfa);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 
-    // The server received the statement exactly as written, separators and all.
+    // The server received the statement exactly as written, separators and all, once for the
+    // opening and once for the refresh; the directory was asked and the company's database
+    // logged in to once.
     const std::string statement = PartnerSearchDialog::kListSql.toStdString();
     ASSERT_EQ(statement.find('\''), std::string::npos);
-    EXPECT_EQ(server.queryValue("select count(*) from mysql.general_log where command_type = 'Prepare' and "
-                                "convert(argument using utf8mb4) = '" +
-                                statement + "'"),
+    auto logged = [&server](const std::string &condition) {
+        return server.queryValue("select count(*) from mysql.general_log where " + condition);
+    };
+    EXPECT_EQ(logged("command_type = 'Prepare' and convert(argument using utf8mb4) = '" + statement + "'"),
+              "2");
+    EXPECT_EQ(logged("command_type = 'Prepare' and convert(argument using utf8mb4) like '%from firmy%'"),
               "1");
+    EXPECT_EQ(logged("command_type = 'Connect' and convert(argument using utf8mb4) like 'android_a@%'"), "1");
     server.exec("TRUNCATE mysql.general_log");
 }
 
@@ -215,8 +305,9 @@ TEST_F(PartnerSearch, PickTakesTheCurrentPartnersNumber)
     EXPECT_EQ(hlico, QStringLiteral("25596641"));
     EXPECT_FALSE(dialog->isVisible());
 
-    // A double click picks inside the modal loop, as from the tray menu.
+    // A double click picks inside the modal loop, as from the tray menu, once the list is there.
     QTimer::singleShot(0, dialog.get(), [this] {
+        ASSERT_TRUE(waitFor([this] { return dialog->listOpen(); }));
         const QPoint at = rowCentre(kStastny);
         QTest::mouseClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(child<QTableView>(dialog, "DBGrid1")->viewport(), Qt::LeftButton, {}, at);
@@ -230,10 +321,11 @@ TEST_F(PartnerSearch, PickTakesTheCurrentPartnersNumber)
     EXPECT_EQ(dialog->result(), 1);
     EXPECT_EQ(hlico, QString());
 
-    // Every closing leaves the list closed and the connection disconnected.
+    // Every closing leaves the list closed, empty and unfiltered.
     EXPECT_FALSE(dialog->listOpen());
-    EXPECT_FALSE(connection.connected());
-    EXPECT_FALSE(child<PartnerModel>(dialog, "DataSource1")->filtered());
+    EXPECT_FALSE(dialog->listWaiting());
+    EXPECT_EQ(model()->fetchedCount(), 0);
+    EXPECT_FALSE(model()->filtered());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
@@ -268,6 +360,9 @@ TEST_F(PartnerSearch, RefreshRunsTheStatementAgainAndKeepsTheCurrentPartnerWhile
         child<QLineEdit>(dialog, "Edit1")->setText(QString::fromUtf8(c.phrase));
         resets = 0;
         dialog->applyFilter();
+        EXPECT_TRUE(dialog->listWaiting()) << c.name;
+        EXPECT_EQ(resets, 0) << c.name;   // the list stays as it is until the server answers
+        ASSERT_TRUE(refreshed()) << c.name;
         EXPECT_EQ(resets, 1) << c.name;   // one repaint of the grid
         EXPECT_EQ(current(), c.current) << c.name;
         EXPECT_EQ(listed().contains(newcomer), std::string(c.change).starts_with("INSERT")) << c.name;
@@ -350,9 +445,9 @@ TEST_F(PartnerSearch, PhraseFocusAndPlaceAtTheNextOpeningAndKeysThatCloseNothing
     dialog->move(3, 4);
     child<QPushButton>(dialog, "Button2")->click();
     dialog->show();
-    QCoreApplication::processEvents();
     EXPECT_EQ(child<QLineEdit>(dialog, "Edit1")->text(), QStringLiteral("nov"));
-    EXPECT_EQ(listed(), (QStringList{kNovak, kNovotny, kStastny}));   // filtered at once
+    ASSERT_TRUE(waitFor([this] { return dialog->listOpen(); }));
+    EXPECT_EQ(listed(), (QStringList{kNovak, kNovotny, kStastny}));   // filtered as it arrives
     ASSERT_TRUE(waitFor([this] { return QApplication::focusWidget() != nullptr; }));
     EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(dialog, "Edit1"));
     const QRect area = dialog->screen()->availableGeometry();
@@ -363,15 +458,15 @@ TEST_F(PartnerSearch, ACompanyMissingInTheDirectoryOpensEmptyAndSilent)
 {
     configure(seed::kIcoNotInDirectory);
     open(QStringLiteral("nov"));
-    EXPECT_EQ(child<PartnerModel>(dialog, "DataSource1")->rowCount(), 0);
+    EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_FALSE(dialog->listOpen());
-    QTest::keyClick(child<QLineEdit>(dialog, "Edit1"), Qt::Key_A);
+    QTest::keyClick(phraseEdit(), Qt::Key_A);
     spin(700);
-    EXPECT_EQ(child<PartnerModel>(dialog, "DataSource1")->rowCount(), 0);
+    EXPECT_FALSE(dialog->listWaiting());   // typing refreshes nothing
+    EXPECT_EQ(model()->rowCount(), 0);
     child<QPushButton>(dialog, "Button2")->click();
     EXPECT_EQ(dialog->result(), 2);
     EXPECT_EQ(hlico, QStringLiteral("before"));
-    EXPECT_FALSE(connection.connected());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
@@ -399,47 +494,227 @@ TEST_F(PartnerSearch, AFailedOpeningShowsItsMessageAndTheDialogOpensEmpty)
         EXPECT_TRUE(errors.first().contains(QString::fromUtf8(c.message)))
             << c.name << ": " << errors.first().toStdString();
         EXPECT_TRUE(dialog->isVisible()) << c.name;
-        EXPECT_EQ(child<PartnerModel>(dialog, "DataSource1")->rowCount(), 0) << c.name;
+        EXPECT_EQ(model()->rowCount(), 0) << c.name;
         dialog->applyFilter();
-        EXPECT_EQ(errors.size(), 1) << c.name;   // a closed list is not refreshed
+        EXPECT_FALSE(dialog->listWaiting()) << c.name;   // a list that never came is not refreshed
+        spin(50);
+        EXPECT_EQ(errors.size(), 1) << c.name;
         child<QPushButton>(dialog, "Button1")->click();
         EXPECT_EQ(dialog->result(), 1) << c.name;
         EXPECT_EQ(hlico, QString()) << c.name;
-        EXPECT_FALSE(connection.connected()) << c.name;
     }
 }
 
-TEST_F(PartnerSearch, ANestedRoutingEmptiesTheListUntilTheNextOpening)
+TEST_F(PartnerSearch, AStalledServerHoldsNeitherTheWindowNorTyping)
 {
-    open();
-    ASSERT_EQ(listed().size(), 6);
-
-    // A lookup started by the clipboard inside the dialog's loop routes the shared connection.
-    QTimer::singleShot(0, [this] {
-        DbQuery lookupQuery(connection);
-        Routing routing(storage, connection);
-        QString firma;
-        try {
-            ASSERT_EQ(routing.route(lookupQuery, firma, {}), Routing::Outcome::Routed);
-            lookupQuery.setSQL(QStringLiteral("select count(*) from doklady"));
-            lookupQuery.setParams({});
-            lookupQuery.open();
-            EXPECT_FALSE(lookupQuery.isEmpty());
-            lookupQuery.close();
-        } catch (const AppError &e) {
-            ADD_FAILURE() << e.message().toStdString();
-        }
-        connection.disconnect();
-    });
-    ASSERT_TRUE(waitFor([this] { return child<PartnerModel>(dialog, "DataSource1")->rowCount() == 0; }));
-    dialog->applyFilter();
-    EXPECT_EQ(child<PartnerModel>(dialog, "DataSource1")->rowCount(), 0);
-    EXPECT_FALSE(connection.connected());
-    child<QPushButton>(dialog, "Button1")->click();
-    EXPECT_EQ(hlico, QString());
-
+    configure(seed::kCompanyA.ico, -1, seed::kDirectoryPassword, Routing::kMinTimeout);
+    QLineEdit *edit = phraseEdit();
+    edit->clear();
+    {
+        // The list waits for the directory while the user types; it arrives under the phrase of
+        // its moment.
+        const LoopWatch watch;
+        Paused stalled(fixture_->directory());
+        QElapsedTimer opening;
+        opening.start();
+        dialog->show();
+        EXPECT_LT(opening.elapsed(), 500);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->listWaiting());
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("nov"));
+        spin(800);   // past the refresh delay
+        EXPECT_EQ(edit->text(), QStringLiteral("nov"));
+        EXPECT_LT(watch.longestGap(), 250);
+        EXPECT_TRUE(dialog->listWaiting());
+        EXPECT_EQ(model()->rowCount(), 0);
+        stalled.resume();
+        ASSERT_TRUE(waitFor([this] { return dialog->listOpen(); }, 5000));
+        EXPECT_EQ(listed(), (QStringList{kNovak, kNovotny, kStastny}));
+        EXPECT_EQ(current(), kNovak);
+        child<QPushButton>(dialog, "Button2")->click();
+    }
+    {
+        // "zobrazit kartu" before the list has arrived picks nothing, and the abandoned list
+        // never shows up.
+        Paused stalled(fixture_->directory());
+        dialog->show();
+        ASSERT_TRUE(dialog->listWaiting());
+        child<QPushButton>(dialog, "Button1")->click();
+        EXPECT_EQ(dialog->result(), 1);
+        EXPECT_EQ(hlico, QString());
+        EXPECT_FALSE(dialog->listWaiting());
+        stalled.resume();
+        spin(500);
+        EXPECT_EQ(model()->fetchedCount(), 0);
+    }
+    {
+        // Past the deadline the opening shows the deadline's message once; the dialog stays.
+        Paused stalled(fixture_->directory());
+        QElapsedTimer opening;
+        opening.start();
+        open();
+        EXPECT_GE(opening.elapsed(), Routing::kMinTimeout * 1000 - 100);
+        EXPECT_EQ(errors, QStringList{Routing::deadlineMessage(Routing::kMinTimeout)});
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(model()->rowCount(), 0);
+        QTest::keyClick(edit, Qt::Key_A);
+        spin(700);
+        EXPECT_FALSE(dialog->listWaiting());
+        child<QPushButton>(dialog, "Button2")->click();
+    }
+    // With the server back, the next opening lists as usual.
     open();
     EXPECT_EQ(listed().size(), 6);
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(PartnerSearch, ARefreshThatWaitsLeavesTypingLiveAndTheNewestWins)
+{
+    // A company of its own, first on Firma B's book on the second server, and a partner only
+    // Firma A's book holds.
+    mvtest::MariaDbServer &directory = fixture_->directory();
+    const std::string company = "10000047";
+    const QString kNovosad = QStringLiteral("Novosad, Krátká 2, 10000, Praha");
+    directory.exec(
+        "INSERT INTO brinol.firmy (ico, nazev, host, port, `database`, user_android, pass_android) "
+        "SELECT '" +
+        company +
+        "', 'Stěhovaná', host, port, `database`, user_android, pass_android FROM brinol.firmy "
+        "WHERE ico = '" +
+        seed::kCompanyB.ico +
+        "';"
+        "INSERT INTO firma_a.adresar (ico, nazevpodni, sidlo, psc, posta) "
+        "VALUES ('10000039', 'Novosad', 'Krátká 2', '10000', 'Praha')");
+    const ScopeExit undo([&] {
+        directory.exec("DELETE FROM brinol.firmy WHERE ico = '" + company +
+                       "'; DELETE FROM firma_a.adresar WHERE ico = '10000039'");
+    });
+    configure(company);
+    open();
+    ASSERT_EQ(listed().size(), 6);
+    pick(kNovotny);
+    QLineEdit *edit = phraseEdit();
+    edit->setFocus();
+
+    const LoopWatch watch;
+    Paused stalled(fixture_->second());
+    QTest::keyClicks(edit, QStringLiteral("nov"));
+    ASSERT_TRUE(waitFor([this] { return dialog->listWaiting(); }));
+    spin(300);
+    EXPECT_TRUE(dialog->listWaiting());
+    EXPECT_EQ(listed().size(), 6);   // as it was while the refresh waits
+    EXPECT_EQ(current(), kNovotny);
+
+    // The directory now sends the company to Firma A's book, on the server that answers: a newer
+    // refresh goes there without waiting for the older one.
+    directory.exec("UPDATE brinol.firmy f JOIN brinol.firmy a ON a.ico = '" +
+                   std::string(seed::kCompanyA.ico) +
+                   "' SET f.host = a.host, f.port = a.port, f.`database` = a.`database`, "
+                   "f.user_android = a.user_android, f.pass_android = a.pass_android WHERE f.ico = '" +
+                   company + "'");
+    resets = 0;
+    QTest::keyClicks(edit, QStringLiteral("o"));
+    ASSERT_TRUE(refreshed());
+    EXPECT_EQ(edit->text(), QStringLiteral("novo"));
+    EXPECT_EQ(listed(), (QStringList{kNovosad, kNovotny}));
+    EXPECT_EQ(current(), kNovotny);
+    EXPECT_EQ(resets, 1);
+    EXPECT_LT(watch.longestGap(), 250);
+
+    // The abandoned refresh shows nothing, also once its server is back.
+    stalled.resume();
+    spin(500);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(listed(), (QStringList{kNovosad, kNovotny}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+TEST_F(PartnerSearch, AFailedRefreshShowsItsErrorOnceAndKeepsTheList)
+{
+    mvtest::MariaDbServer &server = fixture_->second();
+    std::optional<Paused> stalled;
+    const struct {
+        const char *name;
+        std::function<void()> fault;
+        std::function<void()> heal;
+        QString message;
+    } cases[] = {
+        {"the statement fails",
+         [&] { server.exec("RENAME TABLE firma_b.adresar TO firma_b.adresar_stranou"); },
+         [&] { server.exec("RENAME TABLE firma_b.adresar_stranou TO firma_b.adresar"); },
+         QStringLiteral("adresar")},
+        {"the server does not answer in time", [&] { stalled.emplace(server); }, [&] { stalled.reset(); },
+         Routing::deadlineMessage(Routing::kMinTimeout)},
+    };
+    configure(seed::kCompanyB.ico, -1, seed::kDirectoryPassword, Routing::kMinTimeout);
+    for (const auto &c : cases) {
+        errors.clear();
+        open();
+        ASSERT_EQ(listed().size(), 6) << c.name;
+        pick(kNovotny);
+        bool faulty = true;
+        c.fault();
+        const ScopeExit healed([&] {
+            if (faulty)
+                c.heal();
+        });
+        phraseEdit()->setFocus();
+        QTest::keyClicks(phraseEdit(), QStringLiteral("nov"));
+        ASSERT_TRUE(refreshed(10000)) << c.name;
+        ASSERT_EQ(errors.size(), 1) << c.name;
+        EXPECT_TRUE(errors.first().contains(c.message)) << c.name << ": " << errors.first().toStdString();
+
+        // The list stays as it was, and the dialog goes on.
+        EXPECT_TRUE(dialog->isVisible()) << c.name;
+        EXPECT_TRUE(dialog->listOpen()) << c.name;
+        EXPECT_EQ(listed().size(), 6) << c.name;
+        EXPECT_EQ(current(), kNovotny) << c.name;
+        spin(700);
+        EXPECT_EQ(errors.size(), 1) << c.name;   // shown once; nothing tries again by itself
+
+        // Once the fault is gone, the next key refreshes as usual.
+        faulty = false;
+        c.heal();
+        QTest::keyClick(phraseEdit(), Qt::Key_End);
+        ASSERT_TRUE(refreshed()) << c.name;
+        EXPECT_EQ(listed(), (QStringList{kNovak, kNovotny, kStastny})) << c.name;
+        EXPECT_EQ(current(), kNovotny) << c.name;
+        EXPECT_EQ(errors.size(), 1) << c.name;
+        child<QPushButton>(dialog, "Button1")->click();
+        EXPECT_EQ(hlico, QStringLiteral("25596641")) << c.name;
+    }
+}
+
+TEST_F(PartnerSearch, ALookupInsideTheDialogLeavesTheListAsItIs)
+{
+    // A lookup started by the clipboard inside the dialog's loop, with a refresh at the same
+    // time: each runs on a connection of its own.
+    JobRunner lookupJobs;
+    LastMemory memory;
+    RecordingPresentation presentation;
+    QString companyNumber;
+    DocumentLookups lookups({storage, lookupJobs, memory, presentation, companyNumber, {}, [this] {
+                                 return dir_.path() + QLatin1Char('/');
+                             }});
+    const QString invoice = QString::fromStdString(seed::invoiceThisYear());
+    QTimer::singleShot(0, dialog.get(), [&] {
+        ASSERT_TRUE(waitFor([this] { return dialog->listOpen(); }));
+        pick(kNovotny);
+        lookups.invoice(invoice, 1);
+        phraseEdit()->setText(QStringLiteral("nov"));
+        dialog->applyFilter();
+        ASSERT_TRUE(waitFor([&] { return !lookupJobs.running() && !dialog->listWaiting(); }));
+        EXPECT_EQ(presentation.calls, QStringList{QStringLiteral("preview fa.pdf")});
+        spin(100);   // the loop has waited again: the list is still there
+        EXPECT_EQ(listed(), (QStringList{kNovak, kNovotny, kStastny}));
+        EXPECT_EQ(current(), kNovotny);
+        child<QPushButton>(dialog, "Button1")->click();
+    });
+    EXPECT_EQ(dialog->openModal(), 1);
+    EXPECT_EQ(hlico, QStringLiteral("25596641"));
+    EXPECT_EQ(memory.lastNumber(), invoice);
+    EXPECT_TRUE(QFile::exists(dir_.filePath(QStringLiteral("fa.pdf"))));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 

@@ -220,8 +220,7 @@ TEST_F(MainForm, DialogsAreBuiltOnFirstUseAndKept)
     });
     form->setPartnerSearch([&] {
         ++searchesMade;
-        return std::make_unique<PartnerSearchDialog>(form->settings(), form->connection(),
-                                                     form->partnerPick());
+        return std::make_unique<PartnerSearchDialog>(form->settings(), form->partnerPick());
     });
     form->startUp();
     EXPECT_EQ(settingsMade, 0);

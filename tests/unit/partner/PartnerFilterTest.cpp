@@ -154,4 +154,40 @@ TEST(PartnerRows, GivesBackEachRowAsAppended)
     EXPECT_TRUE(rows.nazev(3).isNull());
 }
 
+TEST(PartnerRows, AListFetchedIntoTheRoomOfTheLastOneHoldsJustItsOwnRows)
+{
+    auto texts = [](int count, const QString &name) {
+        QStringList list;
+        for (int i = 0; i < count; ++i)
+            list << name.arg(i);
+        return list;
+    };
+    const PartnerRows last =
+        rowsOf(texts(5000, QStringLiteral("Šťastný a syn %1, Nová 12, České Budějovice")));
+    const struct {
+        const char *name;
+        QStringList texts;
+    } cases[] = {
+        {"far fewer rows", texts(10, QStringLiteral("Novák %1"))},
+        {"as many rows", texts(5000, QStringLiteral("Dvořák %1, Úpická 7, Hradec Králové"))},
+        {"more and longer rows",
+         texts(7000, QStringLiteral("Žluťoučký kůň %1, Třída Svobody 250, Ústí nad Labem"))},
+    };
+    for (const auto &c : cases) {
+        PartnerRows rows;
+        rows.reserve(last.room());
+        for (int i = 0; i < c.texts.size(); ++i)
+            rows.append(QString::number(i), c.texts[i]);
+        rows.squeeze();
+        ASSERT_EQ(rows.size(), c.texts.size()) << c.name;
+        for (int i = 0; i < c.texts.size(); ++i) {
+            ASSERT_EQ(rows.nazev(i), c.texts[i]) << c.name;
+            ASSERT_EQ(rows.ico(i), QString::number(i)) << c.name;
+        }
+        // What the list holds is about its own size, not the last one's.
+        const PartnerRows alone = rowsOf(c.texts);
+        EXPECT_LE(rows.memoryBytes(), alone.memoryBytes() + alone.memoryBytes() / 4 + 3 * 8192) << c.name;
+    }
+}
+
 }   // namespace
