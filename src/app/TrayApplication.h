@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/OnFirstUse.h"
-#include "db/DbConnection.h"
 #include "jobs/JobRunner.h"
 #include "resolve/DocumentLookups.h"
 #include "resolve/LastMemory.h"
@@ -81,7 +80,6 @@ public:
 
     // The parts a dialog made elsewhere shares, and what tests look at.
     SettingsStore &settings() { return settings_; }
-    DbConnection &connection() { return connection_; }
     QString &partnerPick() { return partnerPick_; }   // the partner search's pick
     const QString &previewRequest() const { return previewRequest_; }
     LastMemory &lastMemory() { return memory_; }
@@ -116,7 +114,6 @@ private:
 
     SettingsStore settings_;
     LastMemory memory_;
-    DbConnection connection_;
     JobRunner lookupJobs_;   // the lookups' database work; the newest activation wins
 
     std::unique_ptr<ClipboardMonitor> clipboard_;
