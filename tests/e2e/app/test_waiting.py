@@ -15,6 +15,7 @@ from support.trickle import TrickleProxy
 
 SWITCHES = 'CheckBox1_Checked=True\nCheckBox3_Checked=True\nRadioGroup2_ItemIndex=1\n'
 ERROR_TITLE = 'Mirvaklon'
+PARTNER_TITLE = 'PDF doklad - vyhledat partnera'
 DbConnectTimeout = 5
 
 
@@ -112,6 +113,24 @@ class Waiting(LocalDbTestCase):
                 self.assertEqual([f for f in os.listdir(folder.path) if f.startswith('fa.pdf')], [])
                 unstall()
                 wait_until(lambda: not tray_icons(), timeout=5)
+
+    def test_the_partner_search_opens_at_once_while_the_directory_does_not_answer(self):
+        folder = self.started(self.db.settings(switches=SWITCHES))
+        self.db.pause()
+        self.addCleanup(self.db.resume)
+        self.assertTrue(self.menu.open_tray_menu(tray_icons()[0]))
+        for _ in range(8):
+            if self.menu.focused[-1].get_name() == 'vyhledat firmu':
+                break
+            xdotool('key', 'Down')
+            pump(0.2)
+        start = time.monotonic()
+        xdotool('key', 'Return')
+        self.assertTrue(wait_until(lambda: windows_named(PARTNER_TITLE), timeout=10, step=0.01))
+        self.assertLess(time.monotonic() - start, 0.5)
+        # The program goes on answering while the list waits.
+        self.assertLess(self.menu_opens_within(tray_icons()[0], folder.process.pid), 0.5)
+        self.db.resume()
 
     def test_the_deadline_ends_the_lookup_with_its_message_and_the_next_one_works(self):
         folder = self.started(self.db.settings(switches=SWITCHES, logon='Timeout=5\n'))
