@@ -2,6 +2,7 @@
 
 #include "db/DbQuery.h"
 #include "resolve/Routing.h"
+#include "ui/DialogLoop.h"
 
 #include <QDialog>
 #include <QMetaObject>
@@ -38,8 +39,10 @@ public:
                         QWidget *parent = nullptr);
     ~PartnerSearchDialog() override;
 
-    // Modal opening; 1 when a partner was picked, 2 or 0 when cancelled.
-    int openModal() { return exec(); }
+    // Opens the dialog and returns when it has closed: 1 when a partner was picked, 2 or 0 when
+    // cancelled. It shuts the program's other open windows meanwhile, not the ones shown later
+    // (runDialogLoop). An opening while it is open only brings it to the front and returns 0 at once.
+    int openModal() { return runDialogLoop(*this); }
 
     // What the dialog's events do; public so that tests can drive them as the events would.
     void onShow();
