@@ -23,7 +23,6 @@
 #include "ui/viewer/WebEngineModule.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -33,7 +32,6 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
