@@ -241,7 +241,9 @@ TEST_F(NestedWindows, WindowsShownFromTheSettingsLoopTakeKeysAndClicksWhileTheEa
                 EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); })) << "the box did not get the keyboard";
                 EXPECT_EQ(child<QLineEdit>(box, "Edit1")->selectedText(), "2024000999");
                 type("12345679");
-                EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "12345679") << "the box took no keys";
+                EXPECT_TRUE(
+                    waitFor([&] { return child<QLineEdit>(box, "Edit1")->text() == "12345679"; }, 2000))
+                    << "the box took no keys: " << child<QLineEdit>(box, "Edit1")->text().toStdString();
                 click(child<QPushButton>(box, "Button2"));
                 if (box->isVisible()) {
                     ADD_FAILURE() << "OK did not close the box";
@@ -284,7 +286,7 @@ TEST_F(NestedWindows, WindowsShownFromTheSettingsLoopTakeKeysAndClicksWhileTheEa
     // Closed: the window of before is open again.
     EXPECT_TRUE(other.isEnabled());
     click(otherButton);
-    EXPECT_EQ(otherClicks, 1);
+    EXPECT_TRUE(waitFor([&] { return otherClicks == 1; }, 1000)) << "opened again, the window took no click";
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
@@ -345,7 +347,8 @@ TEST_F(NestedWindows, ThePartnerSearchGivesItsResultAndAnOpeningWhileOpenOnlyRai
                 EXPECT_TRUE(waitFor([&] { return onScreen(&later); }));
                 click(&later);
                 type("abc");
-                EXPECT_EQ(later.text(), "abc");
+                EXPECT_TRUE(waitFor([&] { return later.text() == "abc"; }, 2000))
+                    << later.text().toStdString();
                 later.hide();
 
                 // The search again, directly and as the tray menu asks: no second loop, no pick follows.

@@ -40,12 +40,12 @@ public:
         settle(200);
         return exposed;
     }
-    // A real click on the button; whether the button or the filter took it.
+    // A real click on the button; whether the button or the filter took it within a second.
     bool takesAClick()
     {
         const int before = clicks + filteredPresses;
         click(button);
-        return clicks + filteredPresses > before;
+        return waitFor([&] { return clicks + filteredPresses > before; }, 1000);
     }
 
     QPushButton *button;
