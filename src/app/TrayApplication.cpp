@@ -196,6 +196,12 @@ void TrayApplication::findPartner()
 
 void TrayApplication::openSettings()
 {
+    // The command again while the dialog is open (an activation in its loop): it only comes to
+    // the front; the activation is set up anew when the first opening ends.
+    if (SettingsDialog *open = settingsDialog_.made(); open && open->isVisible()) {
+        open->openModal();
+        return;
+    }
     hotKey_->deactivate();
     if (SettingsDialog *dialog = settingsDialog_.get())
         dialog->openModal();

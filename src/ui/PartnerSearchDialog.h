@@ -3,6 +3,7 @@
 #include "jobs/JobRunner.h"
 #include "resolve/Routing.h"
 #include "ui/PartnerListFetch.h"
+#include "ui/DialogLoop.h"
 
 #include <QDialog>
 #include <QString>
@@ -51,8 +52,10 @@ public:
     PartnerSearchDialog(SettingsStore &storage, QString &partnerPick, QWidget *parent = nullptr);
     ~PartnerSearchDialog() override;
 
-    // Modal opening; 1 when a partner was picked, 2 or 0 when cancelled.
-    int openModal() { return exec(); }
+    // Opens the dialog and returns when it has closed: 1 when a partner was picked, 2 or 0 when
+    // cancelled. It shuts the program's other open windows meanwhile, not the ones shown later
+    // (runDialogLoop). An opening while it is open only brings it to the front and returns 0 at once.
+    int openModal() { return runDialogLoop(*this); }
 
     // What the dialog's events do; public so that tests can drive them as the events would.
     void onShow();

@@ -2,6 +2,7 @@
 
 #include "ui/ObjectNames.h"
 #include "core/ErrorBox.h"
+#include "ui/DialogLoop.h"
 #include "ui/FormFont.h"
 #include "settings/DialogStorage.h"
 #include "settings/StoredKeys.h"
@@ -184,15 +185,19 @@ std::unique_ptr<DialogStorage> SettingsDialog::createStorage(std::function<QStri
 int SettingsDialog::openModal()
 {
     skipAtRestore_.clear();
-    return exec();
+    return runDialogLoop(*this);
 }
 
 int SettingsDialog::openForNewCompany()
 {
-    companyEdit_->clear();
-    companyEdit_->setEnabled(true);
-    skipAtRestore_ = QStringList{StoredKeys::kCompanyNumber};
-    const int result = exec();
+    // Asked for while open (by an activation in its loop), the dialog only comes to the front:
+    // the field keeps what is typed in it.
+    if (!isVisible()) {
+        companyEdit_->clear();
+        companyEdit_->setEnabled(true);
+        skipAtRestore_ = QStringList{StoredKeys::kCompanyNumber};
+    }
+    const int result = runDialogLoop(*this);
     skipAtRestore_.clear();
     return result;
 }

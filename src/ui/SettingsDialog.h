@@ -25,9 +25,11 @@ public:
                    QWidget *parent = nullptr);
     ~SettingsDialog() override;
 
-    // Modal opening; returns when the dialog has closed and its values are stored.
+    // Opens the dialog and returns its result when it has closed and its values are stored. It
+    // shuts the program's other open windows meanwhile, not the ones shown later (runDialogLoop).
+    // An opening while it is open only brings it to the front and returns 0 at once.
     int openModal();
-    // Modal opening for a new company number: companyEdit_ empty and enabled, its restore skipped.
+    // The same for a new company number: companyEdit_ empty and enabled, its restore skipped.
     int openForNewCompany();
     // The year format the classifier reads: 1 four-digit years, anything else two-digit.
     int yearFormat() const;

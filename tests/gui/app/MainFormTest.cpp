@@ -226,11 +226,11 @@ TEST_F(MainForm, DialogsAreBuiltOnFirstUseAndKept)
     EXPECT_EQ(settingsMade, 0);
     EXPECT_EQ(form->madeSettingsDialog(), nullptr);
 
-    // Every modal opening is closed again as soon as it is up.
+    // Every opening is closed again as soon as it is up.
     QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
+    QObject::connect(&closer, &QTimer::timeout, [this] {
+        if (SettingsDialog *open = form->madeSettingsDialog(); open && open->isVisible())
+            open->close();
     });
     closer.start(50);
     form->openSettings();
@@ -248,20 +248,20 @@ TEST_F(MainForm, StartWithoutACompanyBuildsAndOpensTheSettingsDialog)
 {
     start();
     int settingsMade = 0;
-    bool openedModal = false;
+    bool opened = false;
     form->setSettingsDialog([&] {
         ++settingsMade;
         return std::make_unique<SettingsDialog>([this] { return ini; }, [](std::uint16_t) {});
     });
     QTimer::singleShot(100, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            openedModal = modal == form->madeSettingsDialog();
-            modal->close();
+        if (SettingsDialog *open = form->madeSettingsDialog(); open && open->isVisible()) {
+            opened = true;
+            open->close();
         }
     });
     form->startUp();
     EXPECT_EQ(settingsMade, 1);
-    EXPECT_TRUE(openedModal);
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(MainForm, ExitWritesTheHotKeyCodeOrReportsARefusedWrite)
