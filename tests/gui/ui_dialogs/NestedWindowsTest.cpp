@@ -83,8 +83,7 @@ protected:
         form->setSettingsDialog(settings.get());
         box = std::make_unique<NumberInputBox>();
         form->setInputBox(box.get());
-        search =
-            std::make_unique<PartnerSearchDialog>(form->settings(), form->connection(), form->partnerPick());
+        search = std::make_unique<PartnerSearchDialog>(form->settings(), form->partnerPick());
         form->setPartnerSearch(search.get());
         QCoreApplication::processEvents();
     }
