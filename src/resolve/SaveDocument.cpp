@@ -65,10 +65,8 @@ void saveDocument(const DbQuery &query, const QString &path)
     TempFile file(path);
     if (file.fd() < 0)
         throw cannotCreate(path, errno);
-    // mkstemp makes the file private; a document gets the permissions a new file would have.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(file.fd(), 0666 & ~mask);
+    // mkstemp makes the file the user's own (0600), and so it stays: in a program folder shared
+    // by several users, nobody else reads the documents.
     query.streamBlob("obsah", [&](const char *data, std::size_t size) {
         while (size > 0) {
             const ssize_t n = ::write(file.fd(), data, size);

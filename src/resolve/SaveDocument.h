@@ -6,7 +6,8 @@ class DbQuery;
 
 // Writes the blob column `obsah` of the query's current row to path. NULL or no row writes
 // nothing. The bytes are streamed into a temporary file beside the target and renamed into place,
-// so a transfer that breaks off never leaves a truncated document. A file that cannot be created
+// so a transfer that breaks off never leaves a truncated document. The document is the user's
+// own (mode 0600), whatever the umask. A file that cannot be created
 // throws AppError("Cannot create file \"<path>\". <reason>"); the temporary file is removed.
 // Under a WaitControl that is cancelled before the rename, the target is left alone (AppError).
 void saveDocument(const DbQuery &query, const QString &path);

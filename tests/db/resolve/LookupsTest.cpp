@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,12 +53,17 @@ TEST_F(LookupsTest, FoundDocumentsAreWrittenAndHandedOnByTheDisplayMode)
         {Kind::Contract, seed::kContract, 0, "sml.pdf", false, std::string("Smlouva ") + seed::kContract},
         {Kind::Contract, seed::kContract, 2, "sml.pdf", true, std::string("Smlouva ") + seed::kContract},
     };
+    // Even a umask that lets everybody read: the documents are the user's alone.
+    const mode_t umaskBefore = ::umask(0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number + " mode " + std::to_string(c.mode));
         h->presentation.calls.clear();
         run(*h, c.kind, c.number, c.mode);
         const QByteArray pdf = h->read(c.file);
         EXPECT_TRUE(pdf.startsWith("%PDF"));
+        struct stat written {};
+        ASSERT_EQ(::stat(QFile::encodeName(h->path(c.file)).constData(), &written), 0);
+        EXPECT_EQ(written.st_mode & 07777, 0600u);
         EXPECT_TRUE(pdf.contains(QByteArray::fromStdString(c.shows + " - " + seed::kCompanyA.name)));
         const QString expected = c.preview ? QStringLiteral("preview ") + QLatin1String(c.file)
                                            : QStringLiteral("open ") + h->path(c.file);
@@ -67,6 +73,7 @@ TEST_F(LookupsTest, FoundDocumentsAreWrittenAndHandedOnByTheDisplayMode)
         EXPECT_FALSE(h->connection.connected());
         EXPECT_EQ(h->firma, QString::fromLatin1(seed::kCompanyA.ico));
     }
+    ::umask(umaskBefore);
 }
 
 TEST_F(LookupsTest, MissesRaiseTheAlertAndTheMissUpdate)
