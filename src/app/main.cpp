@@ -3,6 +3,7 @@
 #include "core/ErrorBox.h"
 #include "db/TrustStore.h"
 #include "platform/ClipboardMonitor.h"
+#include "platform/CoreDumps.h"
 #include "platform/HotKey.h"
 #include "platform/SingleInstance.h"
 #include "settings/SettingsPath.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char *argv[])
 {
+    disableCoreDumps();
     // One instance per executable and logon: a second start ends at once, before any window
     // and without reading the settings file.
     SingleInstance instance;

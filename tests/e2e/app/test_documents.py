@@ -47,6 +47,11 @@ class Documents(LocalDbTestCase):
         self.assertTrue(wait_until(lambda: self.menu.last_entry() == ('poslední:', False), timeout=10))
         self.assertIsNone(self.folder.process.poll())
 
+    def test_the_process_that_holds_the_passwords_writes_no_core_file(self):
+        with open(f'/proc/{self.folder.process.pid}/limits') as f:
+            core = next(line for line in f if line.startswith('Max core file size'))
+        self.assertEqual(core.split()[4:6], ['0', '0'], core)
+
     def test_the_database_client_is_loaded_by_the_first_lookup(self):
         pid = self.folder.process.pid
         self.assertFalse(maps_library(pid, 'libmariadb'), 'a start must not load the database client')
