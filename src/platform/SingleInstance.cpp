@@ -84,13 +84,20 @@ std::uint64_t fnv1a(const std::string &text)
     return hash;
 }
 
+// A folder only the user can write: the runtime folder, else one of the user's own under /tmp,
+// made 0700 and checked to be the user's (another user may have made it first: then none).
 std::string lockFolder()
 {
     struct stat st {};
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
         return runtime;
-    return "/tmp";
+    const std::string own = "/tmp/mirvaklon-" + std::to_string(getuid());
+    mkdir(own.c_str(), 0700);
+    if (lstat(own.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0)
+        return {};
+    return own;
 }
 
 }   // namespace
@@ -107,12 +114,21 @@ bool SingleInstance::acquire(const std::string &executablePath)
     char name[64];
     std::snprintf(name, sizeof name, "/mirvaklon-%016llx.lock",
                   static_cast<unsigned long long>(fnv1a(scope)));
-    const std::string lockPath = lockFolder() + name;
+    const std::string folder = lockFolder();
+    if (folder.empty())
+        return true;   // no place for the entry: better a second instance than none
+    const std::string lockPath = folder + name;
 
     // Close-on-exec: a viewer this program starts must not keep the entry after we end.
     const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
-        return true;   // no place for the entry: better a second instance than none
+        return true;
+    // A lock file another user made is never obeyed: they could keep the program from starting.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid()) {
+        close(fd);
+        return true;
+    }
     int rc;
     do
         rc = flock(fd, LOCK_EX | LOCK_NB);

@@ -7,6 +7,8 @@
 // nothing that blocks the next start. The logon is the user together with the kernel's login
 // session (/proc/self/sessionid), else the desktop session (XDG_SESSION_ID), else the X display
 // (DISPLAY without its screen number), so a forwarded or second display runs its own instance.
+// The entry is a lock file in a folder only the user can write (the runtime folder, else
+// /tmp/mirvaklon-<uid>, 0700); a lock file or folder another user owns is never obeyed.
 class SingleInstance {
 public:
     SingleInstance() = default;

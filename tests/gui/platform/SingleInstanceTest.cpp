@@ -9,6 +9,11 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {
@@ -83,6 +88,51 @@ TEST_F(SingleInstanceTest, ProgramsItStartedDoNotHoldTheEntry)
     ASSERT_TRUE(parent.finished());
 
     EXPECT_EQ(start(path)->firstLine(), QStringLiteral("1"));
+}
+
+// Another user must not keep the program from starting by making the lock file or its folder.
+TEST_F(SingleInstanceTest, ALockOfAnotherUserIsNeverObeyed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "files of another user need root to make";
+    constexpr uid_t kOther = 65534;   // nobody
+    const QString path = install(QStringLiteral("Program"));
+    QTemporaryDir runtime;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+
+    // The entry lives in the runtime folder; made there once, then handed to the other user,
+    // who holds it.
+    ASSERT_EQ(start(path, env)->firstLine(), QStringLiteral("1"));
+    const QStringList locks = QDir(runtime.path()).entryList({QStringLiteral("mirvaklon-*.lock")});
+    ASSERT_EQ(locks.size(), 1);
+    const QByteArray lock = QFile::encodeName(runtime.filePath(locks.first()));
+    ASSERT_EQ(::chown(lock.constData(), kOther, kOther), 0);
+    ASSERT_EQ(::chmod(lock.constData(), 0666), 0);
+    const int held = ::open(lock.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(start(path, env)->firstLine(), QStringLiteral("1")) << "a foreign lock file was obeyed";
+    ::close(held);
+
+    // Without a runtime folder: a folder of the user's own under /tmp, 0700; one that another user
+    // made first is not used.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QByteArray own = "/tmp/mirvaklon-" + QByteArray::number(::getuid());
+    QDir(QString::fromLatin1(own)).removeRecursively();
+    auto first = start(path, env);
+    ASSERT_EQ(first->firstLine(), QStringLiteral("1"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(own.constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(start(path, env)->firstLine(), QStringLiteral("0")) << "the private folder keeps one instance";
+    first.reset();
+    ASSERT_EQ(::chown(own.constData(), kOther, kOther), 0);
+    auto whileForeign = start(path, env);
+    EXPECT_EQ(whileForeign->firstLine(), QStringLiteral("1"));
+    EXPECT_EQ(start(path, env)->firstLine(), QStringLiteral("1")) << "a foreign folder was used";
+    QDir(QString::fromLatin1(own)).removeRecursively();
 }
 
 TEST_F(SingleInstanceTest, EntryLastsAsLongAsTheObject)
