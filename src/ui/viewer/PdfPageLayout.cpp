@@ -1,6 +1,7 @@
 #include "PdfPageLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -41,4 +42,16 @@ PdfPageLayout PdfPageLayout::place(const Input &in)
     }
     layout.documentSize = QSize(width, y + in.margins.bottom());
     return layout;
+}
+
+QSize PdfPageLayout::imageWithin(const QSize &wanted, qint64 maxPixels)
+{
+    if (wanted.isEmpty())
+        return wanted;
+    const qint64 pixels = qint64(wanted.width()) * wanted.height();
+    if (pixels <= maxPixels)
+        return wanted;
+    const double scale = std::sqrt(double(maxPixels) / double(pixels));
+    return QSize(std::max(1, int(std::floor(wanted.width() * scale))),
+                 std::max(1, int(std::floor(wanted.height() * scale))));
 }

@@ -30,4 +30,9 @@ struct PdfPageLayout {
     QSize documentSize;
 
     static PdfPageLayout place(const Input &input);
+
+    // The size to render a page image at that is drawn at `wanted`: the same, unless it has more
+    // than maxPixels pixels; then the largest size of the same shape within them (at least one
+    // pixel each way), drawn scaled up.
+    static QSize imageWithin(const QSize &wanted, qint64 maxPixels);
 };

@@ -121,7 +121,24 @@ QList<std::pair<int, QRect>> PdfPageView::pagesInView() const
 
 QSize PdfPageView::imageSize(const QRect &page) const
 {
-    return page.size() * devicePixelRatioF();
+    return PdfPageLayout::imageWithin(page.size() * devicePixelRatioF(), maxImagePixels());
+}
+
+qint64 PdfPageView::maxImagePixels() const
+{
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shown)
+        return kMaxImagePixels;
+    const QSize physical = shown->size() * shown->devicePixelRatio();
+    return std::min(kMaxImagePixels, 8 * qint64(physical.width()) * physical.height());
+}
+
+qint64 PdfPageView::largestHeldImage() const
+{
+    qint64 largest = 0;
+    for (const QImage &image : images_)
+        largest = std::max(largest, qint64(image.width()) * image.height());
+    return largest;
 }
 
 void PdfPageView::request(int page, QSize size)

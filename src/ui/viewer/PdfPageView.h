@@ -26,6 +26,9 @@ class PdfPageView : public QPdfView {
 public:
     // How long page images are kept after the last paint that drew them.
     static constexpr int kKeepImagesMs = 1000;
+    // The most pixels a page image is rendered with (a hostile page may ask for gigabytes):
+    // this, or eight times the screen's pixels if that is less. A larger page is drawn scaled up.
+    static constexpr qint64 kMaxImagePixels = 64'000'000;
 
     explicit PdfPageView(QWidget *parent = nullptr);
 
@@ -42,8 +45,11 @@ public:
     // document.
     void requestPagesInView();
 
-    // The page images the view holds now.
+    // The page images the view holds now, and the most pixels one of them has.
     int heldPageImages() const { return int(images_.size()); }
+    qint64 largestHeldImage() const;
+    // The most pixels a page image is rendered with on this view's screen.
+    qint64 maxImagePixels() const;
 
 signals:
     void firstPagePainted();

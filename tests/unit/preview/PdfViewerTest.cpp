@@ -11,6 +11,7 @@
 #include "ui/viewer/WebEngineModule.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPdfDocument>
@@ -100,6 +101,27 @@ TEST_F(Viewer, BrokenPdfShowsAShortMessageInItsPlace)
     showPainted(QStringLiteral("fa.pdf"));
     EXPECT_TRUE(browser.message().isEmpty());
     EXPECT_TRUE(view()->isVisible());
+}
+
+TEST_F(Viewer, APageThatAsksForAHugeImageIsRenderedWithinTheCapAndDrawnScaledUp)
+{
+    // 0.8 x 330 points fitted to the width: some 760 x 300,000 pixels, a gigabyte of image.
+    TestPdf::writeFile(path(QStringLiteral("narrow.pdf")), TestPdf::sizedPages(0.8, 330, 1));
+    QElapsedTimer clock;
+    clock.start();
+    showPainted(QStringLiteral("narrow.pdf"));
+    EXPECT_LT(clock.elapsed(), 3000);
+    const qint64 cap = view()->maxImagePixels();
+    EXPECT_LE(cap, PdfPageView::kMaxImagePixels);
+    ASSERT_GE(view()->heldPageImages(), 1);
+    EXPECT_LE(view()->largestHeldImage(), cap);
+
+    // A normal page is rendered at the size it is drawn, far below the cap.
+    TestPdf::writeBars(path(QStringLiteral("bars.pdf")), 1);
+    showPainted(QStringLiteral("bars.pdf"));
+    const QSize drawn = view()->viewport()->size();
+    EXPECT_GT(view()->largestHeldImage(), qint64(drawn.width() - 40) * (drawn.width() - 40));
+    EXPECT_LT(view()->largestHeldImage(), cap);
 }
 
 TEST_F(Viewer, ShowsAllPagesFittedToTheWidthWithThePageInView)

@@ -1,6 +1,7 @@
 #include "TestPdf.h"
 
 #include <QFile>
+#include <QList>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -61,6 +62,39 @@ QByteArray withoutPages()
     pdf += QByteArray::number(catalog).rightJustified(10, '0') + " 00000 n \n";
     pdf += QByteArray::number(pagesNode).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+QByteArray sizedPages(double widthPt, double heightPt, int pages)
+{
+    // Objects: 1 the catalog, 2 the page tree, 3 the one content stream (a black bar), then the pages.
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    const QByteArray box = "[0 0 " + QByteArray::number(widthPt) + ' ' + QByteArray::number(heightPt) + ']';
+    offsets << pdf.size();
+    pdf += "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+    QByteArray kids;
+    for (int i = 0; i < pages; ++i)
+        kids += QByteArray::number(4 + i) + " 0 R ";
+    offsets << pdf.size();
+    pdf +=
+        "2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>\nendobj\n";
+    const QByteArray content =
+        "0 0 0 rg 0 0 " + QByteArray::number(widthPt) + ' ' + QByteArray::number(heightPt / 2) + " re f\n";
+    offsets << pdf.size();
+    pdf += "3 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+           "endstream\nendobj\n";
+    for (int i = 0; i < pages; ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(4 + i) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox " + box +
+               " /Contents 3 0 R >>\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 

@@ -15,6 +15,9 @@ void writeBars(const QString &path, int pages);
 void writeMixed(const QString &path, int pages);
 // A well-formed PDF without a single page.
 QByteArray withoutPages();
+// Pages of one size in points, the lower half of each black: a hand-made file, since the PDF
+// writer keeps to sensible paper.
+QByteArray sizedPages(double widthPt, double heightPt, int pages);
 // Writes bytes to a file.
 void writeFile(const QString &path, const QByteArray &bytes);
 
