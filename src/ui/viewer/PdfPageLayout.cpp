@@ -1,26 +1,44 @@
 #include "PdfPageLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
 
+// A page side or a place in the document beyond these is a hostile file's: pages are kept within
+// them, so no sum of sizes overflows (a normal page is a few thousand pixels).
+constexpr qreal kMaxSide = 1'000'000;
+constexpr qint64 kMaxPlace = INT_MAX / 2;
+
+// QSize's own rounding of a scaled size, for sizes that may not fit an int.
+QSize bounded(const QSizeF &size)
+{
+    const auto side = [](qreal v) { return qRound(std::clamp(std::isfinite(v) ? v : 0.0, 0.0, kMaxSide)); };
+    return QSize(side(size.width()), side(size.height()));
+}
+
 QSize pageSize(const QSizeF &points, const PdfPageLayout::Input &in)
 {
-    const QSize natural = (points * in.pixelsPerPoint).toSize();
+    const QSize natural = bounded(points * in.pixelsPerPoint);
     switch (in.zoom) {
-    case PdfPageLayout::Zoom::Custom: return (points * in.pixelsPerPoint * in.zoomFactor).toSize();
+    case PdfPageLayout::Zoom::Custom: return bounded(points * in.pixelsPerPoint * in.zoomFactor);
     case PdfPageLayout::Zoom::FitToWidth: {
         if (natural.width() <= 0)
             return natural;
         const qreal room = in.viewport.width() - in.margins.left() - in.margins.right();
-        return natural * (room / natural.width());
+        return bounded(QSizeF(natural) * (room / natural.width()));
     }
     case PdfPageLayout::Zoom::FitInView:
         return natural.scaled(in.viewport - QSize(in.margins.left() + in.margins.right(), in.spacing),
                               Qt::KeepAspectRatio);
     }
     return natural;
+}
+
+int place(qint64 value)
+{
+    return int(std::clamp<qint64>(value, 0, kMaxPlace));
 }
 
 }   // namespace
@@ -35,12 +53,12 @@ PdfPageLayout PdfPageLayout::place(const Input &in)
         layout.pages << QRect(QPoint(), size);
     }
     const int width = widest + in.margins.left() + in.margins.right();
-    int y = in.margins.top();
+    qint64 y = in.margins.top();
     for (QRect &page : layout.pages) {
-        page.moveTopLeft(QPoint((std::max(width, in.viewport.width()) - page.width()) / 2, y));
-        y += page.height() + in.spacing;
+        page.moveTopLeft(QPoint((std::max(width, in.viewport.width()) - page.width()) / 2, ::place(y)));
+        y += qint64(page.height()) + in.spacing;
     }
-    layout.documentSize = QSize(width, y + in.margins.bottom());
+    layout.documentSize = QSize(width, ::place(y + in.margins.bottom()));
     return layout;
 }
 
@@ -52,6 +70,13 @@ QSize PdfPageLayout::imageWithin(const QSize &wanted, qint64 maxPixels)
     if (pixels <= maxPixels)
         return wanted;
     const double scale = std::sqrt(double(maxPixels) / double(pixels));
-    return QSize(std::max(1, int(std::floor(wanted.width() * scale))),
+    QSize within(std::max(1, int(std::floor(wanted.width() * scale))),
                  std::max(1, int(std::floor(wanted.height() * scale))));
+    // A side held at one pixel leaves the other the whole allowance, and no more.
+    const qint64 allowance = std::max<qint64>(maxPixels, 1);
+    if (within.height() == 1)
+        within.setWidth(int(std::min<qint64>(wanted.width(), allowance)));
+    else if (within.width() == 1)
+        within.setHeight(int(std::min<qint64>(wanted.height(), allowance)));
+    return within;
 }

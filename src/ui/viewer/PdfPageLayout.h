@@ -11,7 +11,8 @@
 // the lot. The page sizes follow the zoom mode: points at the screen's resolution times the zoom
 // factor, or fitted to the viewport's width, or fitted whole into the viewport. These are
 // QPdfView's rules, which its scroll ranges and page numbers follow; a view that paints its pages
-// itself must put them exactly there.
+// itself must put them exactly there. A hostile file's sizes are kept within bounds (a side of a
+// million pixels, places within half the int range), so nothing overflows.
 struct PdfPageLayout {
     enum class Zoom { Custom, FitToWidth, FitInView };
 
