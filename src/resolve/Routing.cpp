@@ -98,21 +98,29 @@ std::optional<ServerCoordinates> Routing::toCompany(const Plan &plan, DbConnecti
         return std::nullopt;
     }
 
-    ServerCoordinates company;
-    company.host = query.asText("host");
-    company.user = query.asText("user_android");
-    company.password = query.asText("pass_android");
-    const QString port = query.asText("port");
-    company.database = query.asText("database");
-    company.security = plan.directory.security;
+    const CompanyRow row{query.asText("host"), query.asText("port"), query.asText("database"),
+                         query.asText("user_android"), query.asText("pass_android")};
     query.close();
     connection.disconnect();
-    if (company.host.trimmed().isEmpty())
-        throw AppError(
-            QStringLiteral("The directory names no host for company %1 (firmy.host)").arg(plan.company));
-    company.port = checkedPort(toInteger(port), QStringLiteral("firmy.port"));
+    const ServerCoordinates company = companyCoordinates(plan.company, row, plan.directory.security);
     company.applyTo(connection);
     return company;
+}
+
+ServerCoordinates Routing::companyCoordinates(const QString &company, const CompanyRow &row,
+                                              const TransportSecurity &security)
+{
+    if (row.host.trimmed().isEmpty())
+        throw AppError(
+            QStringLiteral("The directory names no host for company %1 (firmy.host)").arg(company));
+    ServerCoordinates coordinates;
+    coordinates.host = row.host;
+    coordinates.port = checkedPort(toInteger(row.port), QStringLiteral("firmy.port"));
+    coordinates.database = row.database;
+    coordinates.user = row.user;
+    coordinates.password = row.password;
+    coordinates.security = security;
+    return coordinates;
 }
 
 Routing::Outcome Routing::route(DbQuery &query, QString &company, const std::function<void()> &onMissing)

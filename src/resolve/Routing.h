@@ -68,6 +68,15 @@ public:
     // stays connected to the directory. Errors (server, login, statement, port text) throw.
     Outcome route(DbQuery &query, QString &company, const std::function<void()> &onMissing);
 
+    // A `firmy` row's columns as the company's coordinates, with the directory's transport
+    // security. A blank host or a port that is no number from 1 to 65535 throws AppError naming
+    // the column. Pure: no connection, no settings.
+    struct CompanyRow {
+        QString host, port, database, user, password;
+    };
+    static ServerCoordinates companyCoordinates(const QString &company, const CompanyRow &row,
+                                                const TransportSecurity &security);
+
     // The message of a lookup that ran past its deadline.
     static QString deadlineMessage(int timeoutSeconds);
 

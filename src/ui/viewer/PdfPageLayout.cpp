@@ -30,8 +30,9 @@ QSize pageSize(const QSizeF &points, const PdfPageLayout::Input &in)
         return bounded(QSizeF(natural) * (room / natural.width()));
     }
     case PdfPageLayout::Zoom::FitInView:
-        return natural.scaled(in.viewport - QSize(in.margins.left() + in.margins.right(), in.spacing),
-                              Qt::KeepAspectRatio);
+        return natural.scaled(
+            (in.viewport - QSize(in.margins.left() + in.margins.right(), in.spacing)).expandedTo(QSize(0, 0)),
+            Qt::KeepAspectRatio);
     }
     return natural;
 }
