@@ -4,7 +4,10 @@
 
 #include <QWebEngineView>
 
-// A web page in Qt WebEngine, as the viewer's WebView.
+class CardPage;
+
+// A web page in Qt WebEngine, as the viewer's WebView; the page stays on the origin it was sent to
+// (CardPage).
 class EngineView : public QWebEngineView, public WebView {
     Q_OBJECT
 public:
@@ -15,5 +18,6 @@ public:
     void setLoadFinished(std::function<void(bool ok)> callback) override;
 
 private:
+    CardPage *page_;
     std::function<void(bool)> loadFinished_;
 };

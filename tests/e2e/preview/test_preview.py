@@ -3,12 +3,14 @@ right edge, or the desktop's PDF application opens the document; the help from t
 copies in a row leave one window and no growing memory."""
 import datetime
 import os
+import shutil
 import sys
+import tempfile
 import time
 import unittest
 
 from support.cardserver import CARD_COLOUR, CardServer
-from support.desktop import copy_text, pump, tray_icons, wait_until, window_geometry, windows_named
+from support.desktop import copy_text, pump, tray_icons, wait_until, window_geometry, windows_named, xdotool
 from support.localdb import COMPANY_A, LocalDbTestCase
 from support.pdfapp import PdfApplication
 from support.program import vm_rss_kib
@@ -110,6 +112,47 @@ class Preview(LocalDbTestCase):
         self.choose('ukončit aplikaci')
         self.assertTrue(wait_until(lambda: f.process.poll() is not None, timeout=15), 'the program did not end')
         self.assertEqual(f.process.returncode, 0)
+
+    def test_a_link_to_another_origin_opens_in_the_desktops_browser_and_the_card_stays(self):
+        elsewhere = CardServer()   # another port: another origin
+        self.addCleanup(elsewhere.stop)
+        server = CardServer(link=f'{elsewhere.base}/jinde.html')
+        self.addCleanup(server.stop)
+        # The desktop's browser for http: a recorder of the addresses it is given.
+        home = tempfile.mkdtemp(prefix='mirvaklon-browser-')
+        self.addCleanup(shutil.rmtree, home, True)
+        record = os.path.join(home, 'opened.txt')
+        os.makedirs(os.path.join(home, 'data', 'applications'))
+        os.makedirs(os.path.join(home, 'config'))
+        recorder = os.path.join(home, 'recorder.sh')
+        with open(recorder, 'w') as f:
+            f.write(f'#!/bin/sh\necho "$1" >> {record}\n')
+        os.chmod(recorder, 0o755)
+        with open(os.path.join(home, 'data', 'applications', 'recorder.desktop'), 'w') as f:
+            f.write(f'[Desktop Entry]\nType=Application\nName=Recorder\nExec={recorder} %u\n'
+                    'MimeType=x-scheme-handler/http;x-scheme-handler/https;\n')
+        with open(os.path.join(home, 'config', 'mimeapps.list'), 'w') as f:
+            f.write('[Default Applications]\nx-scheme-handler/http=recorder.desktop\n'
+                    'x-scheme-handler/https=recorder.desktop\n')
+        env = {'XDG_DATA_HOME': os.path.join(home, 'data'), 'XDG_CONFIG_HOME': os.path.join(home, 'config'),
+               'BROWSER': ''}
+        self.started(settings(self.db, card=True, skripty=server.base), env)
+        copy_text('12345679')
+        window = self.preview_window()
+        x, y, w, h = self.expected_place()
+        page = lambda: screenshot(x + 3, y + 44, w - 6, h - 47)  # noqa: E731
+        self.assertTrue(wait_until(lambda: share(page(), near(CARD_COLOUR)) > 0.5, timeout=30),
+                        'the card page did not appear')
+
+        xdotool('mousemove', str(x + w // 2), str(y + h // 2), 'click', '1')
+        self.assertTrue(wait_until(lambda: os.path.exists(record), timeout=15), 'the desktop browser was not asked')
+        with open(record) as f:
+            self.assertEqual(f.read().split(), [f'{elsewhere.base}/jinde.html'])
+        # The window stayed on the card: the other origin was never loaded in it.
+        pump(1)
+        self.assertEqual(elsewhere.paths, [])
+        self.assertGreater(share(page(), near(CARD_COLOUR)), 0.5)
+        self.assertEqual(windows_named('Form3'), [window])
 
     def test_fifty_copies_leave_one_window_and_no_growing_memory(self):
         f = self.started(settings(self.db))
