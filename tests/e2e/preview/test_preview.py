@@ -113,12 +113,9 @@ class Preview(LocalDbTestCase):
         self.assertTrue(wait_until(lambda: f.process.poll() is not None, timeout=15), 'the program did not end')
         self.assertEqual(f.process.returncode, 0)
 
-    def test_a_link_to_another_origin_opens_in_the_desktops_browser_and_the_card_stays(self):
-        elsewhere = CardServer()   # another port: another origin
-        self.addCleanup(elsewhere.stop)
-        server = CardServer(link=f'{elsewhere.base}/jinde.html')
-        self.addCleanup(server.stop)
-        # The desktop's browser for http: a recorder of the addresses it is given.
+    def desktop_browser(self):
+        """The desktop's browser for http(s) as a recorder of the addresses it is given: the
+        environment that makes it so, and the file it writes."""
         home = tempfile.mkdtemp(prefix='mirvaklon-browser-')
         self.addCleanup(shutil.rmtree, home, True)
         record = os.path.join(home, 'opened.txt')
@@ -136,23 +133,36 @@ class Preview(LocalDbTestCase):
                     'x-scheme-handler/https=recorder.desktop\n')
         env = {'XDG_DATA_HOME': os.path.join(home, 'data'), 'XDG_CONFIG_HOME': os.path.join(home, 'config'),
                'BROWSER': ''}
-        self.started(settings(self.db, card=True, skripty=server.base), env)
-        copy_text('12345679')
-        window = self.preview_window()
-        x, y, w, h = self.expected_place()
-        page = lambda: screenshot(x + 3, y + 44, w - 6, h - 47)  # noqa: E731
-        self.assertTrue(wait_until(lambda: share(page(), near(CARD_COLOUR)) > 0.5, timeout=30),
-                        'the card page did not appear')
+        return env, record
 
-        xdotool('mousemove', str(x + w // 2), str(y + h // 2), 'click', '1')
-        self.assertTrue(wait_until(lambda: os.path.exists(record), timeout=15), 'the desktop browser was not asked')
-        with open(record) as f:
-            self.assertEqual(f.read().split(), [f'{elsewhere.base}/jinde.html'])
-        # The window stayed on the card: the other origin was never loaded in it.
-        pump(1)
-        self.assertEqual(elsewhere.paths, [])
-        self.assertGreater(share(page(), near(CARD_COLOUR)), 0.5)
-        self.assertEqual(windows_named('Form3'), [window])
+    def test_a_link_to_another_origin_opens_in_the_desktops_browser_and_the_card_stays(self):
+        for new_window in (False, True):
+            with self.subTest(new_window=new_window):
+                elsewhere = CardServer()   # another port: another origin
+                self.addCleanup(elsewhere.stop)
+                server = CardServer(link=f'{elsewhere.base}/jinde.html', new_window=new_window)
+                self.addCleanup(server.stop)
+                env, record = self.desktop_browser()
+                f = self.started(settings(self.db, card=True, skripty=server.base), env)
+                copy_text('12345679')
+                window = self.preview_window()
+                x, y, w, h = self.expected_place()
+                page = lambda: screenshot(x + 3, y + 44, w - 6, h - 47)  # noqa: E731
+                self.assertTrue(wait_until(lambda: share(page(), near(CARD_COLOUR)) > 0.5, timeout=30),
+                                'the card page did not appear')
+
+                xdotool('mousemove', str(x + w // 2), str(y + h // 2), 'click', '1')
+                self.assertTrue(wait_until(lambda: os.path.exists(record), timeout=15),
+                                'the desktop browser was not asked')
+                with open(record) as r:
+                    self.assertEqual(r.read().split(), [f'{elsewhere.base}/jinde.html'])
+                # The window stayed on the card: the other origin was never loaded in the program.
+                pump(1)
+                self.assertEqual(elsewhere.paths, [])
+                self.assertGreater(share(page(), near(CARD_COLOUR)), 0.5)
+                self.assertEqual(windows_named('Form3'), [window])
+                f.stop()
+                wait_until(lambda: not tray_icons(), timeout=5)
 
     def test_fifty_copies_leave_one_window_and_no_growing_memory(self):
         f = self.started(settings(self.db))

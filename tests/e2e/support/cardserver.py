@@ -16,12 +16,13 @@ from urllib.parse import parse_qs, urlparse
 CARD_COLOUR = (0x1f, 0x7a, 0x3a)
 
 
-def card_page(icof, own, link=None):
+def card_page(icof, own, link=None, new_window=False):
     """The card of company icof as shown for company own, both numbers escaped; with a link, the
-    whole page is a link to that address."""
+    whole page is a link to that address (opening a new window when asked)."""
     icof, own = html.escape(icof), html.escape(own)
     background = '#%02x%02x%02x' % CARD_COLOUR
-    anchor = (f'<a id="away" href="{html.escape(link)}" style="position:fixed;inset:0"></a>' if link else '')
+    target = ' target="_blank"' if new_window else ''
+    anchor = (f'<a id="away" href="{html.escape(link)}"{target} style="position:fixed;inset:0"></a>' if link else '')
     return f"""<!DOCTYPE html><html lang="cs"><head><meta charset="utf-8"><title>Karta firmy {icof}</title>
 <style>body{{margin:0;padding:1em 2em;background:{background};color:#fff;font-family:sans-serif}}
 h1{{font-size:48px;margin:0 0 .3em}} td{{padding:.3em 1em .3em 0}}</style></head>
@@ -38,9 +39,10 @@ class CardServer:
     """Serves from a thread of its own on a loopback port (a free one by default); `base` is its
     address, `paths` every request path in the order asked."""
 
-    def __init__(self, port=0, link=None):
+    def __init__(self, port=0, link=None, new_window=False):
         self.paths = []
         self.link = link
+        self.new_window = new_window
         server = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -49,7 +51,8 @@ class CardServer:
                 body = b''
                 if is_card(self.path):
                     query = parse_qs(urlparse(self.path).query)
-                    body = card_page(query.get('icof', [''])[0], query.get('ico', [''])[0], server.link)
+                    body = card_page(query.get('icof', [''])[0], query.get('ico', [''])[0], server.link,
+                                     server.new_window)
                 self.send_response(200 if body else 404)
                 self.send_header('Content-Type', 'text/html; charset=utf-8')
                 self.send_header('Content-Length', str(len(body)))
