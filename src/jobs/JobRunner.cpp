@@ -51,6 +51,8 @@ JobRunner::JobRunner(QObject *parent) :
     connect(&deadlineTimer_, &QTimer::timeout, this, &JobRunner::onDeadline);
     busyTimer_.setSingleShot(true);
     busyTimer_.setInterval(kBusyAfter);
+    // A coarse timer may fire 5 % early: the busy icon is for lookups that did wait 0.4 s.
+    busyTimer_.setTimerType(Qt::PreciseTimer);
     connect(&busyTimer_, &QTimer::timeout, this, [this] { setBusy(true); });
 }
 
