@@ -11,16 +11,12 @@ import statistics
 import sys
 import time
 
-from support.desktop import copy_text, pump, tray_icons, wait_until, xdotool
+from support.desktop import close_menu, copy_text, pump, right_click_menu, tray_icons, wait_until
 from support.localdb import LocalDb
 from support.program import ProgramFolder
 
 TARGET = 1.5
 SWITCHES = 'CheckBox1_Checked=True\nRadioGroup2_ItemIndex=1\n'
-
-
-def visible_windows(pid):
-    return set(xdotool('search', '--onlyvisible', '--pid', str(pid), check=False).stdout.split())
 
 
 def icon_of(pid):
@@ -29,19 +25,11 @@ def icon_of(pid):
 
 
 def menu_latency(icon, pid):
-    before = visible_windows(pid)
-    x, y, w, h = icon
-    xdotool('mousemove', str(x + w // 2), str(y + h // 2))
-    start = time.monotonic()
-    xdotool('click', '3')
-    opened = wait_until(lambda: visible_windows(pid) - before, timeout=10, step=0.002)
-    took = time.monotonic() - start
+    opened = right_click_menu(icon, pid, step=0.002)
     if not opened:
         raise RuntimeError('the menu did not open')
-    menu = opened.pop()
-    xdotool('key', 'Escape')
-    wait_until(lambda: menu not in visible_windows(pid), timeout=5)
-    pump(0.3)  # a click just after the menu closed would be taken for the closing one
+    took, menu = opened
+    close_menu(menu, pid)
     return took
 
 

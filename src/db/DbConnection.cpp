@@ -53,6 +53,12 @@ int waitForServer(my_socket socket, my_bool forRead, int timeoutMs)
     return rc;
 }
 
+// The work this connection serves was abandoned or ran past its deadline while connecting.
+AppError brokenOff(const QString &server)
+{
+    return AppError(QStringLiteral("The connection to the database server %1 was broken off").arg(server));
+}
+
 // Stops watching the connection's socket when a connect fails or the connection closes.
 void unwatchSocket()
 {
@@ -168,7 +174,7 @@ void DbConnection::failConnect(MYSQL *mysql) const
     unwatchSocket();
     const QString server = serverName();
     if (WaitControl *control = WaitControl::current(); control && control->stopped())
-        throw AppError(QStringLiteral("The connection to the database server %1 was broken off").arg(server));
+        throw brokenOff(server);
     if (ClearTextLogin::refused())
         throw AppError(QStringLiteral("The database server %1 asked for the password in clear text on an "
                                       "unencrypted connection; it was not sent")
@@ -226,8 +232,7 @@ void DbConnection::connect()
     if (WaitControl *control = WaitControl::current()) {
         if (control->stopped()) {
             clientLibrary().mysql_close(mysql);
-            throw AppError(
-                QStringLiteral("The connection to the database server %1 was broken off").arg(serverName()));
+            throw brokenOff(serverName());
         }
         clientLibrary().mysql_optionsv(mysql, MARIADB_OPT_IO_WAIT, &waitForServer);
     }

@@ -7,7 +7,8 @@ import time
 import unittest
 
 from support.accessible import GLib, accessible_app
-from support.desktop import copy_text, pump, tray_icons, wait_until, window_geometry, windows_named, xdotool
+from support.desktop import (close_menu, copy_text, pump, right_click_menu, tray_icons, wait_until, window_geometry,
+                             windows_named, xdotool)
 from support.localdb import LocalDbTestCase
 from support.program import read_bytes
 from support.screen import screenshot
@@ -37,11 +38,6 @@ def names(node, depth=0):
     return found
 
 
-def visible_windows(pid):
-    """The program's windows on the screen."""
-    return xdotool('search', '--onlyvisible', '--pid', str(pid), check=False).stdout.split()
-
-
 class Waiting(LocalDbTestCase):
     def stallers(self):
         """(name, the directory's port, start, end): ways for the directory to keep the program
@@ -56,22 +52,15 @@ class Waiting(LocalDbTestCase):
     def open_menu(self, icon, pid):
         """Right-clicks the tray icon; (seconds until the menu's window was on the screen, its
         window)."""
-        before = set(visible_windows(pid))
-        x, y, w, h = icon
-        start = time.monotonic()
-        xdotool('mousemove', str(x + w // 2), str(y + h // 2), 'click', '3')
-        opened = wait_until(lambda: set(visible_windows(pid)) - before, timeout=10, step=0.01)
+        opened = right_click_menu(icon, pid)
         self.assertTrue(opened, 'the menu did not open')
-        return time.monotonic() - start, opened.pop()
+        return opened
 
     def menu_opens_within(self, icon, pid):
         """Seconds from the right click until the tray menu is on the screen; it is closed again."""
         took, menu = self.open_menu(icon, pid)
         pump(0.1)
-        xdotool('key', 'Escape')
-        self.assertTrue(wait_until(lambda: menu not in visible_windows(pid), timeout=5), 'the menu stayed')
-        # The toolkit takes a click on the icon just after its menu closed for the closing one.
-        pump(0.3)
+        self.assertTrue(close_menu(menu, pid), 'the menu stayed')
         return took
 
     def quit_by_menu(self, icon, pid):

@@ -91,6 +91,32 @@ def _tree(window='-root'):
     return r.stdout.splitlines()
 
 
+def visible_windows(pid):
+    """The windows of one process that are on the screen."""
+    return set(xdotool('search', '--onlyvisible', '--pid', str(pid), check=False).stdout.split())
+
+
+def right_click_menu(icon, pid, step=0.01):
+    """Right-clicks a tray icon of the process; (seconds from the click until a new window of the
+    process, its menu, was on the screen, that window), or None when none came."""
+    before = visible_windows(pid)
+    x, y, w, h = icon
+    xdotool('mousemove', str(x + w // 2), str(y + h // 2))
+    start = time.monotonic()
+    xdotool('click', '3')
+    opened = wait_until(lambda: visible_windows(pid) - before, timeout=10, step=step)
+    return (time.monotonic() - start, opened.pop()) if opened else None
+
+
+def close_menu(menu, pid):
+    """Closes an open menu with Escape; False when it stayed."""
+    xdotool('key', 'Escape')
+    closed = wait_until(lambda: menu not in visible_windows(pid), timeout=5)
+    # The toolkit takes a click on the icon just after its menu closed for the closing one.
+    pump(0.3)
+    return closed
+
+
 def tray_icons(pid=None):
     """Geometry (x, y, w, h) of every icon of our program that the tray host has embedded; only
     the icon of one process when its pid is given."""

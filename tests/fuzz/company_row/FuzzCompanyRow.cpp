@@ -1,25 +1,12 @@
 // A directory row as a hostile or broken directory may hold it: the coordinates come out with a
 // host and a TCP port, the other columns untouched, or the one error that names the column.
+#include "FuzzCheck.h"
 #include "core/AppError.h"
 #include "resolve/Routing.h"
-
-#include <QList>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-#define CHECK(cond)                                                                                          \
-    do {                                                                                                     \
-        if (!(cond)) {                                                                                       \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
-
-}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

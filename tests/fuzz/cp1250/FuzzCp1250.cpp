@@ -1,23 +1,12 @@
 // windows-1250 both ways on arbitrary input: bytes give one character each and come back as they
 // were (the five undefined bytes as "?"), and text comes back as it was wherever the code page
 // has the character, "?" where it has none.
+#include "FuzzCheck.h"
 #include "core/Cp1250.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-#define CHECK(cond)                                                                                          \
-    do {                                                                                                     \
-        if (!(cond)) {                                                                                       \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
-
-}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,7 @@
 // Page sizes as a hostile file may hold them, with any zoom and viewport: the layout never
 // overflows (the fuzz build runs with the undefined-behaviour sanitizer), keeps the pages in
 // order within the document, and the image cap always holds.
+#include "FuzzCheck.h"
 #include "ui/viewer/PdfPageLayout.h"
 
 #include <climits>
@@ -10,14 +11,6 @@
 #include <cstring>
 
 namespace {
-
-#define CHECK(cond)                                                                                          \
-    do {                                                                                                     \
-        if (!(cond)) {                                                                                       \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
 
 class Reader {
 public:

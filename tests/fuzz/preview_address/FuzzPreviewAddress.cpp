@@ -1,25 +1,12 @@
 // What the preview navigates to, for any request: a document name gives a file address in the
 // program folder with no backslash left, anything else the card page of the scripts' address,
 // the texts kept exactly as they came.
+#include "FuzzCheck.h"
 #include "ui/PreviewAddress.h"
-
-#include <QList>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-#define CHECK(cond)                                                                                          \
-    do {                                                                                                     \
-        if (!(cond)) {                                                                                       \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
-
-}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a settings file: reading, writing, erasing and the dialog's save and
 // restore must neither crash nor break the rules the rest of the program relies on.
+#include "FuzzCheck.h"
 #include "settings/DialogStorage.h"
 #include "settings/SettingsStore.h"
 #include "settings/IniDocument.h"
@@ -16,14 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-#define CHECK(cond)                                                                                          \
-    do {                                                                                                     \
-        if (!(cond)) {                                                                                       \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
 
 const QString &settingsPath()
 {

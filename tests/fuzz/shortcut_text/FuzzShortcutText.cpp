@@ -1,5 +1,6 @@
 // Key names and shortcut texts on arbitrary input: a text always gives a code whose key has the
 // text's name, names and codes agree both ways, and a recorded press gives its own code.
+#include "FuzzCheck.h"
 #include "keys/ShortcutText.h"
 
 #include <cstdint>
@@ -8,14 +9,6 @@
 #include <cstring>
 
 namespace {
-
-#define CHECK(cond)                                                                                          \
-    do {                                                                                                     \
-        if (!(cond)) {                                                                                       \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);                    \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (false)
 
 constexpr std::uint16_t kModifiers = ShortcutText::kShift | ShortcutText::kCtrl | ShortcutText::kAlt;
 
