@@ -60,7 +60,10 @@ private:
     }
     std::optional<QString> inputBox(const QString &) override { return std::nullopt; }
 
-    void showPreview(const QString &ico) override { presented_ << QStringLiteral("preview ") + ico; }
+    void showPreview(const QString &ico, SharedFile = nullptr) override
+    {
+        presented_ << QStringLiteral("preview ") + ico;
+    }
     bool openFile(const QString &path) override
     {
         presented_ << QStringLiteral("open ") + path;

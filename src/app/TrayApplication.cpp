@@ -307,7 +307,7 @@ void TrayApplication::onAlertMessageClick()
         process(*typed);
 }
 
-void TrayApplication::showPreview(const QString &text)
+void TrayApplication::showPreview(const QString &text, SharedFile written)
 {
     // The caller closed the last window, but an activation nested in that close may have shown
     // another one since: at most one window exists.
@@ -315,6 +315,7 @@ void TrayApplication::showPreview(const QString &text)
         closePreview();
     previewRequest_ = text;
     auto *window = new PreviewWindow(this, settings_, previewRequest_, companyNumber_);
+    window->setWrittenDocument(std::move(written));
     previewWindow_ = window;
     // A nested activation may show a new window while this one closes: that one stays referenced.
     connect(window, &PreviewWindow::closed, this, [this, window] {

@@ -74,7 +74,7 @@ public:
     int activationMode();
 
     // Presentation
-    void showPreview(const QString &text) override;
+    void showPreview(const QString &text, SharedFile written = nullptr) override;
     bool openFile(const QString &path) override;
     void showNotFound(const QString &message) override;
 

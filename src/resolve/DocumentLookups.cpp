@@ -92,10 +92,10 @@ void DocumentLookups::lookup(const Kind &kind, const QString &number, int displa
             };
 
         QFile::remove(path);   // a file held open elsewhere may stay; the write below replaces it
-        saveDocument(query, path);
-        return [this, inPreview, fileName, path, number] {
+        const SharedFile written = saveDocument(query, path);
+        return [this, inPreview, fileName, path, number, written] {
             if (inPreview)
-                c_.presentation.showPreview(fileName);
+                c_.presentation.showPreview(fileName, written);
             else
                 c_.presentation.openFile(path);
             c_.memory.shown(number);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileHandle.h"
+
 #include <QString>
 
 // Where a found document or a miss goes: the preview window, the desktop's PDF application,
@@ -8,7 +10,9 @@ class Presentation {
 public:
     virtual ~Presentation() = default;
     // showPreview: a new preview window on a file name in the program folder or a company number.
-    virtual void showPreview(const QString &request) = 0;
+    // `written`, when given, is the file just written under that name: the window shows it,
+    // not whatever the name leads to by then.
+    virtual void showPreview(const QString &request, SharedFile written = nullptr) = 0;
     // openFile: the desktop's "open" on a full path; whether it succeeded.
     virtual bool openFile(const QString &path) = 0;
     // The not-found alert with its message.

@@ -38,17 +38,28 @@ public:
             ::unlink(name_.constData());
     }
     int fd() const { return fd_; }
-    // Closes and renames into place; the errno on failure, else 0.
+    // Renames into place; the errno on failure, else 0. The file stays open on another
+    // descriptor: closing the one written through is where a delayed write error shows.
     int commit(const QString &target)
     {
+        const int kept = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (kept < 0)
+            return errno;
         const int rc = ::close(fd_);
-        fd_ = -1;
+        fd_ = kept;
         if (rc != 0)
             return errno;
         if (::rename(name_.constData(), QFile::encodeName(target).constData()) != 0)
             return errno;
         name_.clear();
         return 0;
+    }
+    // The open file, for the caller to keep.
+    SharedFile release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return std::make_shared<const FileHandle>(fd);
     }
 
 private:
@@ -58,10 +69,10 @@ private:
 
 }   // namespace
 
-void saveDocument(const DbQuery &query, const QString &path)
+SharedFile saveDocument(const DbQuery &query, const QString &path)
 {
     if (query.eof() || query.isNull("obsah"))
-        return;
+        return nullptr;
     TempFile file(path);
     if (file.fd() < 0)
         throw cannotCreate(path, errno);
@@ -92,4 +103,5 @@ void saveDocument(const DbQuery &query, const QString &path)
     }
     if (error)
         throw cannotCreate(path, error);
+    return file.release();
 }

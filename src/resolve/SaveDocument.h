@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileHandle.h"
+
 #include <QString>
 
 class DbQuery;
@@ -10,4 +12,6 @@ class DbQuery;
 // own (mode 0600), whatever the umask. A file that cannot be created
 // throws AppError("Cannot create file \"<path>\". <reason>"); the temporary file is removed.
 // Under a WaitControl that is cancelled before the rename, the target is left alone (AppError).
-void saveDocument(const DbQuery &query, const QString &path);
+// The written file stays open: what is returned reads exactly the bytes written, even once
+// another file has taken its name (null when nothing was written).
+SharedFile saveDocument(const DbQuery &query, const QString &path);

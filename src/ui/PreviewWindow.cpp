@@ -103,7 +103,8 @@ void PreviewWindow::onShow()
         const SettingsStore::Section http(storage_, StoredKeys::kHttpSection);
         scripts = storage_.readString(StoredKeys::kScripts, PreviewAddress::kDefaultScriptsAddress);
     }
-    viewer_->navigate(PreviewAddress::forShowing(previewRequest_, companyNumber_, scripts, programFolder_()));
+    viewer_->navigate(PreviewAddress::forShowing(previewRequest_, companyNumber_, scripts, programFolder_()),
+                      written_);
 
     // The primary screen's full size, not its work area.
     const QRect place = placeOn(QGuiApplication::primaryScreen()->geometry().size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FileHandle.h"
 #include "core/ProgramFolder.h"
 
 #include <QString>
@@ -22,6 +23,10 @@ public:
     PreviewWindow(QWidget *owner, SettingsStore &storage, const QString &previewRequest,
                   const QString &companyNumber, std::function<QString()> programFolder = executableFolder);
     ~PreviewWindow() override;
+
+    // The file just written under the requested name, which the window shows instead of opening
+    // the name again.
+    void setWrittenDocument(SharedFile written) { written_ = std::move(written); }
 
     // Closes the window; one that is already closing only navigates away from its page again.
     void requestClose();
@@ -54,6 +59,7 @@ private:
     const QString &previewRequest_;
     const QString &companyNumber_;
     std::function<QString()> programFolder_;
+    SharedFile written_;
     bool closing_ = false;
 
     // The controls; each carries its component name as object name.

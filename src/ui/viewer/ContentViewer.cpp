@@ -27,14 +27,14 @@ ContentViewer::~ContentViewer()
     }
 }
 
-void ContentViewer::navigate(const QString &address)
+void ContentViewer::navigate(const QString &address, SharedFile written)
 {
     location_ = address;
     const ViewerAddress target = ViewerAddress::classify(address);
     if (target.kind != ViewerAddress::Kind::Pdf)
         releasePdf();
     switch (target.kind) {
-    case ViewerAddress::Kind::Pdf: showPdf(target.localPath); break;
+    case ViewerAddress::Kind::Pdf: showPdf(target.localPath, std::move(written)); break;
     case ViewerAddress::Kind::Html: showHtml(target.localPath); break;
     case ViewerAddress::Kind::Web: showWeb(address); break;
     case ViewerAddress::Kind::Unknown:
@@ -58,16 +58,16 @@ QWidget *ContentViewer::webWidget() const
     return web_ ? web_->widget() : nullptr;
 }
 
-void ContentViewer::showPdf(const QString &path)
+void ContentViewer::showPdf(const QString &path, SharedFile written)
 {
     if (pdf_) {
-        pdf_->open(path);
+        pdf_->open(path, std::move(written));
     } else {
         // Opened before it joins the stack, which shows it: it comes up with its document, or
         // with its message, in one go.
         pdf_ = new PdfPane(this);
         connect(pdf_, &PdfPane::firstPagePainted, this, &ContentViewer::pdfFirstPagePainted);
-        pdf_->open(path);
+        pdf_->open(path, std::move(written));
         stack_->addWidget(pdf_);
     }
     stack_->setCurrentWidget(pdf_);

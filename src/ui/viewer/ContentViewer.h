@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileHandle.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -22,8 +24,8 @@ public:
     ~ContentViewer() override;
 
     // Starts showing the address; does not wait for a page to load. Leaving a PDF lets go of
-    // its file at once.
-    void navigate(const QString &address);
+    // its file at once. A PDF address shows `written` instead of the file by that name, when given.
+    void navigate(const QString &address, SharedFile written = nullptr);
     // The address last navigated to.
     QString location() const { return location_; }
 
@@ -40,7 +42,7 @@ signals:
     void webLoadFinished(bool ok);
 
 private:
-    void showPdf(const QString &path);
+    void showPdf(const QString &path, SharedFile written);
     void showHtml(const QString &path);
     void showWeb(const QString &address);
     void showMessage(const QString &text);

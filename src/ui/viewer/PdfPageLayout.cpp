@@ -63,6 +63,23 @@ PdfPageLayout PdfPageLayout::place(const Input &in)
     return layout;
 }
 
+std::pair<int, int> PdfPageLayout::pagesMeeting(const QRect &area) const
+{
+    // Bottoms never decrease down the document (no page has a negative height), nor do tops.
+    const auto from = std::partition_point(pages.cbegin(), pages.cend(),
+                                           [&](const QRect &page) { return page.bottom() < area.top(); });
+    const auto to = std::partition_point(from, pages.cend(),
+                                         [&](const QRect &page) { return page.top() <= area.bottom(); });
+    int first = int(from - pages.cbegin());
+    int last = int(to - pages.cbegin());
+    // An empty page or one beside the area does not meet it.
+    while (first < last && !pages[first].intersects(area))
+        ++first;
+    while (last > first && !pages[last - 1].intersects(area))
+        --last;
+    return {first, last};
+}
+
 QSize PdfPageLayout::imageWithin(const QSize &wanted, qint64 maxPixels)
 {
     if (wanted.isEmpty())

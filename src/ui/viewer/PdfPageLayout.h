@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QSizeF>
+#include <utility>
 
 // Where a PDF view puts its pages, in document coordinates: one below the other with a gap
 // between them, each centred in the wider of the widest page and the viewport, margins around
@@ -31,6 +32,10 @@ struct PdfPageLayout {
     QSize documentSize;
 
     static PdfPageLayout place(const Input &input);
+
+    // The pages whose rectangles meet `area`, as indexes [first, last): pages lie one below the
+    // other, so these are found by bisection, not by a pass over all of them.
+    std::pair<int, int> pagesMeeting(const QRect &area) const;
 
     // The size to render a page image at that is drawn at `wanted`: the same, unless it has more
     // than maxPixels pixels; then the largest size of the same shape within them (at least one

@@ -4,7 +4,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QPdfPageNavigator>
 #include <QPdfPageRenderer>
 #include <QScreen>
 #include <QScrollBar>
@@ -19,21 +18,12 @@ namespace {
 constexpr qreal kMinZoom = 0.1;
 constexpr qreal kMaxZoom = 8.0;
 constexpr qreal kZoomStep = 1.25;
-
-PdfPageLayout::Zoom layoutZoom(QPdfView::ZoomMode mode)
-{
-    switch (mode) {
-    case QPdfView::ZoomMode::Custom: return PdfPageLayout::Zoom::Custom;
-    case QPdfView::ZoomMode::FitToWidth: return PdfPageLayout::Zoom::FitToWidth;
-    case QPdfView::ZoomMode::FitInView: return PdfPageLayout::Zoom::FitInView;
-    }
-    return PdfPageLayout::Zoom::Custom;
-}
+constexpr int kScrollStep = 20;
 }   // namespace
 
 PdfPageView::PdfPageView(QWidget *parent) :
-    QPdfView(parent),
-    // The resolution QPdfView lays its pages out at, taken when it is made.
+    QAbstractScrollArea(parent),
+    // Points to pixels as QPdfView has it: the primary screen's logical resolution.
     pixelsPerPoint_(QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0)
 {
     renderer_ = new QPdfPageRenderer(this);
@@ -43,27 +33,83 @@ PdfPageView::PdfPageView(QWidget *parent) :
             [this](int page, QSize, const QImage &image, QPdfDocumentRenderOptions, quint64 id) {
                 pageRendered(page, image, id);
             });
-    connect(this, &QPdfView::documentChanged, this, [this](QPdfDocument *document) {
-        // At once: the pane destroys the last document right after handing over the next.
-        renderer_->setDocument(document);
-        forgetPages();
-        disconnect(documentStatus_);
-        if (document)
-            documentStatus_ =
-                connect(document, &QPdfDocument::statusChanged, this, &PdfPageView::forgetPages);
-    });
+    measuring_.setInterval(0);
+    connect(&measuring_, &QTimer::timeout, this, &PdfPageView::measureSomePages);
     release_.setSingleShot(true);
     release_.setInterval(kKeepImagesMs);
     connect(&release_, &QTimer::timeout, this, &PdfPageView::releaseImages);
+    verticalScrollBar()->setSingleStep(kScrollStep);
+    horizontalScrollBar()->setSingleStep(kScrollStep);
+}
+
+void PdfPageView::setDocument(QPdfDocument *document)
+{
+    if (document_ == document)
+        return;
+    disconnect(documentStatus_);
+    document_ = document;
+    // At once: the pane destroys the last document right after handing over the next.
+    renderer_->setDocument(document);
+    if (document)
+        documentStatus_ = connect(document, &QPdfDocument::statusChanged, this, &PdfPageView::readDocument);
+    readDocument();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+}
+
+void PdfPageView::readDocument()
+{
+    forgetPages();
+    const bool ready = document_ && document_->status() == QPdfDocument::Status::Ready;
+    QPointer<QPdfDocument> document = document_;
+    sizes_.reset(ready ? document_->pageCount() : 0,
+                 [document](int page) { return document ? document->pagePointSize(page) : QSizeF(); });
+    if (sizes_.complete())
+        measuring_.stop();
+    else
+        measuring_.start();
+    relayout();
+}
+
+void PdfPageView::measureSomePages()
+{
+    // The PDF library serves one call at a time, and a page far into a long file takes the page
+    // renderer up to a second to find: the sizes wait until the pages asked for have come, so
+    // that the interface never waits for the renderer.
+    if (!requests_.isEmpty()) {
+        measuring_.stop();
+        return;
+    }
+    const bool changed = sizes_.measureFor(kMeasureSlice);
+    if (sizes_.complete())
+        measuring_.stop();
+    if (changed)
+        relayout();
+}
+
+void PdfPageView::setZoomMode(ZoomMode mode)
+{
+    if (zoomMode_ == mode)
+        return;
+    zoomMode_ = mode;
+    relayout();
+}
+
+void PdfPageView::setZoomFactor(qreal factor)
+{
+    if (zoomFactor_ == factor)
+        return;
+    zoomFactor_ = factor;
+    relayout();
 }
 
 qreal PdfPageView::effectiveZoom() const
 {
-    if (zoomMode() == ZoomMode::Custom || !document() || document()->pageCount() == 0)
-        return zoomFactor();
-    const qreal pageWidth = document()->pagePointSize(0).width() * pixelsPerPoint_;
+    if (zoomMode_ == ZoomMode::Custom || sizes_.points().isEmpty())
+        return zoomFactor_;
+    const qreal pageWidth = sizes_.points().first().width() * pixelsPerPoint_;
     if (pageWidth <= 0)
-        return zoomFactor();
+        return zoomFactor_;
     const int room = viewport()->width() - documentMargins().left() - documentMargins().right();
     return room / pageWidth;
 }
@@ -80,25 +126,39 @@ void PdfPageView::resetFirstPaint()
     firstPagePainted_ = false;
 }
 
-PdfPageLayout PdfPageView::layout() const
+void PdfPageView::relayout()
 {
     PdfPageLayout::Input in;
-    const QPdfDocument *doc = document();
-    if (!doc || doc->status() != QPdfDocument::Status::Ready)
-        return {};
-    if (pageMode() == PageMode::SinglePage) {
-        in.pagePoints << doc->pagePointSize(pageNavigator()->currentPage());
-    } else {
-        for (int page = 0; page < doc->pageCount(); ++page)
-            in.pagePoints << doc->pagePointSize(page);
-    }
-    in.zoom = layoutZoom(zoomMode());
-    in.zoomFactor = zoomFactor();
+    in.pagePoints = sizes_.points();
+    in.zoom = zoomMode_;
+    in.zoomFactor = zoomFactor_;
     in.pixelsPerPoint = pixelsPerPoint_;
     in.viewport = viewport()->size();
     in.margins = documentMargins();
     in.spacing = pageSpacing();
-    return PdfPageLayout::place(in);
+    layout_ = PdfPageLayout::place(in);
+
+    const QSize shown = viewport()->size();
+    const QSize whole = layout_.documentSize;
+    horizontalScrollBar()->setRange(0, std::max(0, whole.width() - shown.width()));
+    horizontalScrollBar()->setPageStep(shown.width());
+    verticalScrollBar()->setRange(0, std::max(0, whole.height() - shown.height()));
+    verticalScrollBar()->setPageStep(shown.height());
+    updateCurrentPage();
+    viewport()->update();
+    requestPagesInView();
+}
+
+void PdfPageView::updateCurrentPage()
+{
+    const QRect visible = visibleArea();
+    const QRect line(visible.x(), visible.y() + int(visible.height() * 0.4), visible.width(), 2);
+    const auto [first, last] = layout_.pagesMeeting(line);
+    const int page = first < last ? first : 0;
+    if (page == currentPage_)
+        return;
+    currentPage_ = page;
+    emit currentPageChanged(page);
 }
 
 QRect PdfPageView::visibleArea() const
@@ -108,14 +168,12 @@ QRect PdfPageView::visibleArea() const
 
 QList<std::pair<int, QRect>> PdfPageView::pagesInView() const
 {
-    const PdfPageLayout placed = layout();
     const QRect visible = visibleArea();
-    // In single-page mode the layout holds the current page alone.
-    const int first = pageMode() == PageMode::SinglePage ? pageNavigator()->currentPage() : 0;
+    const auto [first, last] = layout_.pagesMeeting(visible);
     QList<std::pair<int, QRect>> pages;
-    for (int i = 0; i < placed.pages.size(); ++i)
-        if (placed.pages[i].intersects(visible))
-            pages.append({first + i, placed.pages[i]});
+    for (int i = first; i < last; ++i)
+        if (layout_.pages[i].intersects(visible))
+            pages.append({i, layout_.pages[i]});
     return pages;
 }
 
@@ -187,6 +245,8 @@ void PdfPageView::pageRendered(int page, const QImage &image, quint64 id)
     requests_.erase(asked);
     images_.insert(page, image);
     viewport()->update();
+    if (requests_.isEmpty() && !sizes_.complete())
+        measuring_.start();
 }
 
 void PdfPageView::forgetPages()
@@ -249,14 +309,20 @@ void PdfPageView::resizeEvent(QResizeEvent *event)
 {
     // Also called for the viewport's own resizes. A fit mode lays the pages out anew for the
     // new width, at new sizes.
-    QPdfView::resizeEvent(event);
-    requestPagesInView();
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
 }
 
 void PdfPageView::showEvent(QShowEvent *event)
 {
-    QPdfView::showEvent(event);
+    QAbstractScrollArea::showEvent(event);
     requestPagesInView();
+}
+
+void PdfPageView::scrollContentsBy(int, int)
+{
+    updateCurrentPage();
+    viewport()->update();
 }
 
 void PdfPageView::wheelEvent(QWheelEvent *event)
@@ -268,5 +334,5 @@ void PdfPageView::wheelEvent(QWheelEvent *event)
         event->accept();
         return;
     }
-    QPdfView::wheelEvent(event);
+    QAbstractScrollArea::wheelEvent(event);
 }

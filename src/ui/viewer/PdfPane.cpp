@@ -2,21 +2,69 @@
 
 #include "PdfPageView.h"
 #include "PdfPrint.h"
+#include "jobs/JobRunner.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPdfDocument>
-#include <QPdfPageNavigator>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <chrono>
+#include <fcntl.h>
 
 namespace {
+
+// A file that takes longer than this to read is shown as one that cannot be opened.
+constexpr std::chrono::seconds kLoadLimit{60};
+
+// A document read on a loader thread, handed to the interface thread; one never adopted goes
+// with the last owner, on the interface thread it belongs to by then.
+struct ReadDocument {
+    QPdfDocument *document = nullptr;
+    QPdfDocument::Error error = QPdfDocument::Error::Unknown;
+    ReadDocument() = default;
+    ReadDocument(const ReadDocument &) = delete;
+    ReadDocument &operator=(const ReadDocument &) = delete;
+    ~ReadDocument()
+    {
+        if (document)
+            document->deleteLater();
+    }
+};
+
+// On the loader thread: the document, read from `written` when given, else from the path.
+std::shared_ptr<ReadDocument> readDocument(const QString &path, const SharedFile &written)
+{
+    auto read = std::make_shared<ReadDocument>();
+    auto *document = new QPdfDocument;
+    if (written) {
+        // A descriptor of our own, closed with the file; it reads the same bytes.
+        auto *file = new QFile(document);
+        const int fd = ::fcntl(written->fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd >= 0 && file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            document->load(file);
+            read->error = document->error();
+        } else {
+            if (fd >= 0)
+                ::close(fd);
+            read->error = QPdfDocument::Error::FileNotFound;
+        }
+    } else {
+        read->error = document->load(path);
+    }
+    // Handed over from the thread it was made on, the only one that may.
+    document->moveToThread(QCoreApplication::instance()->thread());
+    read->document = document;
+    return read;
+}
 
 QString loadMessage(QPdfDocument::Error error, const QString &path)
 {
@@ -62,11 +110,10 @@ PdfPane::PdfPane(QWidget *parent) : QWidget(parent)
 {
     keepPdfLibraryReady();
     view_ = new PdfPageView(this);
-    view_->setPageMode(PdfPageView::PageMode::MultiPage);
     view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);
     connect(view_, &PdfPageView::firstPagePainted, this, &PdfPane::firstPagePainted);
-    connect(view_->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, &PdfPane::updatePageText);
-    replaceDocument();
+    connect(view_, &PdfPageView::currentPageChanged, this, &PdfPane::updatePageText);
+    loader_ = new JobRunner(this);
 
     toolBar_ = new QWidget(this);
     pageLabel_ = new QLabel(toolBar_);
@@ -111,55 +158,80 @@ PdfPane::PdfPane(QWidget *parent) : QWidget(parent)
 
 PdfPane::~PdfPane()
 {
+    // A file still being read is not waited for: its thread ends by itself.
+    loader_->stop(std::chrono::milliseconds(0));
     // A document signals while it is destroyed, when this pane is gone already.
-    document_->disconnect(this);
+    if (document_)
+        document_->disconnect(this);
 }
 
-void PdfPane::replaceDocument()
+void PdfPane::replaceDocument(QPdfDocument *next)
 {
-    QPdfDocument *old = document_;
-    document_ = new QPdfDocument(this);
-    connect(document_, &QPdfDocument::pageCountChanged, this, &PdfPane::updatePageText);
-    view_->setDocument(document_);
+    QPdfDocument *old = std::exchange(document_, next);
+    if (next) {
+        next->setParent(this);
+        connect(next, &QPdfDocument::pageCountChanged, this, &PdfPane::updatePageText);
+    }
+    view_->setDocument(next);
     if (old) {
         old->disconnect(this);
         delete old;
     }
 }
 
-bool PdfPane::open(const QString &path)
+void PdfPane::open(const QString &path, SharedFile written)
 {
     view_->resetFirstPaint();
     // The last document goes first: nothing of it is rendered for the new zoom.
-    replaceDocument();
+    replaceDocument(nullptr);
     view_->setZoomMode(PdfPageView::ZoomMode::FitToWidth);
-    const QPdfDocument::Error error = document_->load(path);
-    if (error != QPdfDocument::Error::None) {
-        replaceDocument();
-        showMessage(loadMessage(error, path));
-        return false;
+    updatePageText();
+    loader_->start(
+        [this, path, written = std::move(written)]() -> JobRunner::Finish {
+            const std::shared_ptr<ReadDocument> read = readDocument(path, written);
+            return
+                [this, read, path] { adopt(std::exchange(read->document, nullptr), int(read->error), path); };
+        },
+        kLoadLimit, [this, path] { adopt(nullptr, int(QPdfDocument::Error::Unknown), path); });
+}
+
+bool PdfPane::loading() const
+{
+    return loader_->running();
+}
+
+void PdfPane::adopt(QPdfDocument *document, int error, const QString &path)
+{
+    const auto status = QPdfDocument::Error(error);
+    if (status != QPdfDocument::Error::None || !document) {
+        delete document;
+        showMessage(loadMessage(status, path));
+        emit opened(false);
+        return;
     }
-    if (document_->pageCount() <= 0) {
-        replaceDocument();
+    if (document->pageCount() <= 0) {
+        delete document;
         showMessage(QStringLiteral("Soubor %1 neobsahuje žádnou stránku.").arg(QFileInfo(path).fileName()));
-        return false;
+        emit opened(false);
+        return;
     }
+    replaceDocument(document);
     if (messageLabel_) {
         messageLabel_->hide();
         messageLabel_->clear();
     }
     toolBar_->show();
     view_->show();
-    view_->pageNavigator()->jump(0, {});
     updatePageText();
     // A view already on the screen (one document after another) gets no show event.
     view_->requestPagesInView();
-    return true;
+    emit opened(true);
 }
 
 void PdfPane::close()
 {
-    replaceDocument();
+    loader_->abandon();
+    replaceDocument(nullptr);
     updatePageText();
 }
 
@@ -190,8 +262,8 @@ void PdfPane::showMessage(const QString &text)
 
 void PdfPane::updatePageText()
 {
-    const int count = document_->pageCount();
-    const int page = count > 0 ? view_->pageNavigator()->currentPage() + 1 : 0;
+    const int count = document_ ? document_->pageCount() : 0;
+    const int page = count > 0 ? view_->currentPage() + 1 : 0;
     pageLabel_->setText(QStringLiteral("strana %1 / %2").arg(page).arg(count));
 }
 
@@ -212,7 +284,7 @@ void PdfPane::fitToWidth()
 
 void PdfPane::print()
 {
-    if (document_->pageCount() <= 0)
+    if (!document_ || document_->pageCount() <= 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
     // The dialog runs a nested event loop in which a new activation may close and destroy the
@@ -225,6 +297,7 @@ void PdfPane::print()
     if (!self)
         return;
     delete dialog;
-    if (result == QDialog::Accepted)
+    // Another document may have come meanwhile, or none.
+    if (result == QDialog::Accepted && document_)
         PdfPrint::print(*document_, printer);
 }

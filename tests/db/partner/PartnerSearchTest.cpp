@@ -118,7 +118,10 @@ private:
 // Where a lookup's result goes; recorded.
 struct RecordingPresentation : Presentation {
     QStringList calls;
-    void showPreview(const QString &request) override { calls << QStringLiteral("preview ") + request; }
+    void showPreview(const QString &request, SharedFile = nullptr) override
+    {
+        calls << QStringLiteral("preview ") + request;
+    }
     bool openFile(const QString &path) override
     {
         calls << QStringLiteral("open ") + path;

@@ -21,7 +21,12 @@
 
 struct RecordingPresentation : Presentation {
     QStringList calls;   // "preview fa.pdf", "open /full/path", "alert <text>"
-    void showPreview(const QString &ico) override { calls << QStringLiteral("preview ") + ico; }
+    SharedFile lastWritten;   // handed with the last preview
+    void showPreview(const QString &ico, SharedFile written = nullptr) override
+    {
+        calls << QStringLiteral("preview ") + ico;
+        lastWritten = std::move(written);
+    }
     bool openFile(const QString &path) override
     {
         calls << QStringLiteral("open ") + path;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +22,20 @@ protected:
 };
 
 enum class Kind { Invoice, Order, Contract };
+
+// The whole content of an open file, from its start.
+QByteArray readWhole(int fd)
+{
+    QByteArray content;
+    char buffer[65536];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n <= 0)
+            return content;
+        content.append(buffer, n);
+        at += n;
+    }
+}
 
 void run(LookupHarness &h, Kind kind, const std::string &number, int mode)
 {
@@ -58,6 +73,7 @@ TEST_F(LookupsTest, FoundDocumentsAreWrittenAndHandedOnByTheDisplayMode)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number + " mode " + std::to_string(c.mode));
         h->presentation.calls.clear();
+        h->presentation.lastWritten.reset();
         run(*h, c.kind, c.number, c.mode);
         const QByteArray pdf = h->read(c.file);
         EXPECT_TRUE(pdf.startsWith("%PDF"));
@@ -68,6 +84,21 @@ TEST_F(LookupsTest, FoundDocumentsAreWrittenAndHandedOnByTheDisplayMode)
         const QString expected = c.preview ? QStringLiteral("preview ") + QLatin1String(c.file)
                                            : QStringLiteral("open ") + h->path(c.file);
         EXPECT_EQ(h->presentation.calls, QStringList{expected});
+        if (c.preview) {
+            // The preview gets the written file itself: another file put in its place afterwards
+            // changes nothing of what it reads.
+            ASSERT_TRUE(h->presentation.lastWritten);
+            const QString swapped = h->path(c.file) + QStringLiteral(".swap");
+            QFile other(swapped);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("%PDF-1.4 swapped in\n");
+            other.close();
+            ASSERT_TRUE(QFile::remove(h->path(c.file)));
+            ASSERT_TRUE(QFile::rename(swapped, h->path(c.file)));
+            EXPECT_EQ(readWhole(h->presentation.lastWritten->fd()), pdf);
+        } else {
+            EXPECT_FALSE(h->presentation.lastWritten);
+        }
         EXPECT_EQ(h->memory.lastNumber(), QString::fromStdString(c.number));
         EXPECT_EQ(h->entries.last(), QStringLiteral("poslední: ") + QString::fromStdString(c.number));
         EXPECT_FALSE(h->connection.connected());

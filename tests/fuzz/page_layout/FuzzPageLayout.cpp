@@ -1,6 +1,7 @@
 // Page sizes as a hostile file may hold them, with any zoom and viewport: the layout never
 // overflows (the fuzz build runs with the undefined-behaviour sanitizer), keeps the pages in
-// order within the document, and the image cap always holds.
+// order within the document, the image cap always holds, and the pages found in a view area are
+// those that meet it.
 #include "FuzzCheck.h"
 #include "ui/viewer/PdfPageLayout.h"
 
@@ -74,5 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             CHECK(qint64(image.width()) * image.height() <= std::max(cap, qint64(1)));
         }
     }
+
+    // The pages a view area meets, found by bisection: exactly those a pass over all finds.
+    const QRect area(in.take<int16_t>(), in.take<int32_t>(), in.take<uint16_t>(), in.take<uint16_t>());
+    const auto [first, last] = placed.pagesMeeting(area);
+    CHECK(0 <= first && first <= last && last <= placed.pages.size());
+    for (int i = 0; i < placed.pages.size(); ++i)
+        if (placed.pages[i].intersects(area))
+            CHECK(first <= i && i < last);
+    CHECK(first == last || (placed.pages[first].intersects(area) && placed.pages[last - 1].intersects(area)));
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "EventWait.h"
 #include "TestPdf.h"
 #include "core/ErrorBox.h"
+#include "core/FileHandle.h"
 #include "ui/PreviewAddress.h"
 #include "ui/viewer/PdfPageView.h"
 #include "ui/viewer/PdfPane.h"
@@ -15,14 +16,19 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfPageRenderer>
+#include <QPdfView>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QWheelEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <memory>
 
 namespace {
 
@@ -89,9 +95,10 @@ TEST_F(Viewer, BrokenPdfShowsAShortMessageInItsPlace)
             TestPdf::writeFile(path(QString::fromUtf8(c.file)), *c.content);
         browser.navigate(address(QString::fromUtf8(c.file)));
         EXPECT_EQ(browser.shown(), ContentViewer::Shown::Pdf) << c.file;
+        ASSERT_TRUE(waitFor([&] { return !browser.pdfPane()->loading(); })) << c.file;
         EXPECT_EQ(browser.message(), QString::fromUtf8(c.message)) << c.file;
         EXPECT_FALSE(view()->isVisible()) << c.file;
-        EXPECT_NE(browser.pdfPane()->document()->status(), QPdfDocument::Status::Ready) << c.file;
+        EXPECT_EQ(browser.pdfPane()->document(), nullptr) << c.file;
         EXPECT_FALSE(fileIsOpen(path(QString::fromUtf8(c.file)))) << c.file;
         QCoreApplication::processEvents();
     }
@@ -124,13 +131,96 @@ TEST_F(Viewer, APageThatAsksForAHugeImageIsRenderedWithinTheCapAndDrawnScaledUp)
     EXPECT_LT(view()->largestHeldImage(), cap);
 }
 
+// Timing under the address sanitizer, which makes the PDF library several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 4;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
+TEST_F(Viewer, HostileDocumentsShowTheirFirstPageSoonWhileTheInterfaceKeepsAnswering)
+{
+    // A page that asks for a gigabyte of image, pages whose heights add up beyond an int, and
+    // 200,000 pages whose sizes take over a minute to read one after another.
+    const struct {
+        const char *file;
+        double width, height;
+        int pages;
+    } cases[] = {
+        {"narrow.pdf", 0.8, 330, 1},
+        {"tall.pdf", 0.8, 14'400, 200},
+        {"many.pdf", 612, 792, 200'000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        TestPdf::writeFile(path(QString::fromLatin1(c.file)),
+                           TestPdf::sizedPages(c.width, c.height, c.pages));
+        // A timer every 100 ms, and the longest it had to wait for the interface.
+        QElapsedTimer clock;
+        clock.start();
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticks;
+        ticks.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticks, &QTimer::timeout, &ticks,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+        sinceTick.start();
+        ticks.start(100);
+        showPainted(QString::fromLatin1(c.file));
+        const qint64 firstPage = clock.elapsed();
+        ASSERT_GE(view()->heldPageImages(), 1);
+        EXPECT_LE(view()->largestHeldImage(), view()->maxImagePixels());
+        // The pages' sizes go on being read; the interface answers meanwhile, scrolled too.
+        QScrollBar *bar = view()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QTest::qWait(1500);
+        ticks.stop();
+        EXPECT_LT(firstPage, 1000 * kSlowdown);
+        EXPECT_LE(longestGap, 100 + 50 * kSlowdown);
+        EXPECT_EQ(browser.pdfPane()->pageText(),
+                  QStringLiteral("strana %1 / %2").arg(view()->currentPage() + 1).arg(c.pages));
+        // Every page has a place within the document, below the one before it.
+        EXPECT_GT(bar->maximum(), 0);
+        if (c.pages < 1000) {
+            EXPECT_TRUE(view()->pageSizesComplete());
+        }
+    }
+}
+
+TEST_F(Viewer, ShowsTheFileItWasGivenNotWhatTheNameLeadsToByThen)
+{
+    // The document as written, held open; then another file takes its name.
+    TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 1);
+    const int fd =
+        ::open(QFile::encodeName(path(QStringLiteral("fa.pdf"))).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const SharedFile written = std::make_shared<const FileHandle>(fd);
+    TestPdf::writeBars(path(QStringLiteral("other.pdf")), 3);
+    ASSERT_EQ(::rename(QFile::encodeName(path(QStringLiteral("other.pdf"))).constData(),
+                       QFile::encodeName(path(QStringLiteral("fa.pdf"))).constData()),
+              0);
+
+    bool painted = false;
+    QObject::connect(&browser, &ContentViewer::pdfFirstPagePainted, &browser, [&] { painted = true; });
+    browser.navigate(address(QStringLiteral("fa.pdf")), written);
+    ASSERT_TRUE(waitFor([&] { return painted; })) << browser.message().toStdString();
+    EXPECT_EQ(browser.pdfPane()->pageText(), QStringLiteral("strana 1 / 1"));
+    const QSize shown = view()->viewport()->size();
+    EXPECT_EQ(TestPdf::darkBands(
+                  view()->viewport()->grab(QRect(0, 0, shown.width(), shown.height() / 2)).toImage()),
+              1);
+
+    // By its name alone, the file there now.
+    showPainted(QStringLiteral("fa.pdf"));
+    EXPECT_EQ(browser.pdfPane()->pageText(), QStringLiteral("strana 1 / 3"));
+}
+
 TEST_F(Viewer, ShowsAllPagesFittedToTheWidthWithThePageInView)
 {
     TestPdf::writeBars(path(QStringLiteral("fa.pdf")), 3);
     showPainted(QStringLiteral("fa.pdf"));
     EXPECT_EQ(browser.location(), address(QStringLiteral("fa.pdf")));
-    EXPECT_EQ(view()->pageMode(), QPdfView::PageMode::MultiPage);
-    EXPECT_EQ(view()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    EXPECT_EQ(view()->zoomMode(), PdfPageView::ZoomMode::FitToWidth);
     EXPECT_EQ(browser.pdfPane()->pageText(), QStringLiteral("strana 1 / 3"));
     // The first page's single bar is on the screen.
     const QImage shown = view()->viewport()->grab().toImage();
@@ -207,12 +297,13 @@ TEST_F(Viewer, PagesAreDrawnWhereAPlainQPdfViewDrawsThem)
     const struct {
         const char *what;
         QPdfView::ZoomMode mode;
+        PdfPageView::ZoomMode ownMode;
         qreal factor;
     } cases[] = {
-        {"fit to width", QPdfView::ZoomMode::FitToWidth, 1.0},
-        {"smaller", QPdfView::ZoomMode::Custom, 0.6},
-        {"larger than the view", QPdfView::ZoomMode::Custom, 1.7},
-        {"whole page in view", QPdfView::ZoomMode::FitInView, 1.0},
+        {"fit to width", QPdfView::ZoomMode::FitToWidth, PdfPageView::ZoomMode::FitToWidth, 1.0},
+        {"smaller", QPdfView::ZoomMode::Custom, PdfPageView::ZoomMode::Custom, 0.6},
+        {"larger than the view", QPdfView::ZoomMode::Custom, PdfPageView::ZoomMode::Custom, 1.7},
+        {"whole page in view", QPdfView::ZoomMode::FitInView, PdfPageView::ZoomMode::FitInView, 1.0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,22 +312,31 @@ TEST_F(Viewer, PagesAreDrawnWhereAPlainQPdfViewDrawsThem)
         ASSERT_EQ(ownDocument.load(path(QStringLiteral("mixed.pdf"))), QPdfDocument::Error::None);
         QPdfView plain;
         PdfPageView own;
-        for (QPdfView *v : {&plain, static_cast<QPdfView *>(&own)}) {
-            v->setPageMode(QPdfView::PageMode::MultiPage);
-            v->setZoomMode(c.mode);
-            v->setZoomFactor(c.factor);
+        plain.setPageMode(QPdfView::PageMode::MultiPage);
+        plain.setZoomMode(c.mode);
+        plain.setZoomFactor(c.factor);
+        own.setZoomMode(c.ownMode);
+        own.setZoomFactor(c.factor);
+        for (QAbstractScrollArea *v :
+             {static_cast<QAbstractScrollArea *>(&plain), static_cast<QAbstractScrollArea *>(&own)}) {
             v->resize(520, 430);
             v->show();
         }
         plain.setDocument(&plainDocument);
         own.setDocument(&ownDocument);
-        QCoreApplication::processEvents();
+        // Each shows or hides its scroll bars in calls of its own from the event loop.
+        waitFor([&] {
+            return own.viewport()->size() == plain.viewport()->size() &&
+                   own.verticalScrollBar()->maximum() == plain.verticalScrollBar()->maximum();
+        });
+        ASSERT_EQ(own.viewport()->size(), plain.viewport()->size());
         ASSERT_EQ(own.verticalScrollBar()->maximum(), plain.verticalScrollBar()->maximum());
         ASSERT_EQ(own.horizontalScrollBar()->maximum(), plain.horizontalScrollBar()->maximum());
         ASSERT_GT(own.verticalScrollBar()->maximum(), 0);
 
         for (const double at : {0.0, 0.5, 1.0}) {
-            for (QPdfView *v : {&plain, static_cast<QPdfView *>(&own)}) {
+            for (QAbstractScrollArea *v :
+                 {static_cast<QAbstractScrollArea *>(&plain), static_cast<QAbstractScrollArea *>(&own)}) {
                 v->verticalScrollBar()->setValue(int(v->verticalScrollBar()->maximum() * at));
                 v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->maximum() / 2);
             }
@@ -248,6 +348,7 @@ TEST_F(Viewer, PagesAreDrawnWhereAPlainQPdfViewDrawsThem)
                 return own.heldPageImages() > 0 && plainShot == ownShot;
             });
             EXPECT_TRUE(same) << "scrolled to " << at;
+            EXPECT_EQ(own.currentPage(), plain.pageNavigator()->currentPage()) << "scrolled to " << at;
         }
     }
 }
@@ -292,7 +393,7 @@ TEST_F(Viewer, ZoomsByButtonWheelAndKeysAndFitsTheWidthAgain)
     EXPECT_NEAR(fit * pageWidth, view()->viewport()->width() - 12, 1.0);
 
     browser.pdfPane()->zoomIn();
-    EXPECT_EQ(view()->zoomMode(), QPdfView::ZoomMode::Custom);
+    EXPECT_EQ(view()->zoomMode(), PdfPageView::ZoomMode::Custom);
     EXPECT_NEAR(view()->zoomFactor(), fit * 1.25, 1e-6);
 
     auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
@@ -323,7 +424,7 @@ TEST_F(Viewer, ZoomsByButtonWheelAndKeysAndFitsTheWidthAgain)
     QTest::keyClick(view(), Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_NEAR(view()->zoomFactor(), zoom, 1e-6);
     QTest::keyClick(view(), Qt::Key_0, Qt::ControlModifier);
-    EXPECT_EQ(view()->zoomMode(), QPdfView::ZoomMode::FitToWidth);
+    EXPECT_EQ(view()->zoomMode(), PdfPageView::ZoomMode::FitToWidth);
     EXPECT_NEAR(view()->effectiveZoom(), fit, 1e-6);
 }
 
@@ -353,7 +454,10 @@ TEST_F(Viewer, ThePdfLibraryStaysReadyFromOneWindowToTheNext)
     // outlives the first pane, so the second one finds it ready.
     auto showAndDestroy = [&] {
         PdfPane pane;
-        ASSERT_TRUE(pane.open(path(QStringLiteral("fa.pdf"))));
+        bool shown = false;
+        QObject::connect(&pane, &PdfPane::opened, &pane, [&](bool ok) { shown = ok; });
+        pane.open(path(QStringLiteral("fa.pdf")));
+        ASSERT_TRUE(waitFor([&] { return shown; }));
         EXPECT_FALSE(pane.document()->render(0, QSize(60, 85)).isNull());
     };
     showAndDestroy();
