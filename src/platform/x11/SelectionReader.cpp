@@ -258,7 +258,8 @@ std::optional<std::u16string> SelectionReader::clipboardText()
     const Clock::time_point deadline = Clock::now() + timeout_;
 
     const std::optional<Property> targets = convert(atoms_[TargetsAtom], deadline);
-    if (!targets || targets->type != XCB_ATOM_ATOM)
+    // Typed ATOM as a rule, TARGETS by some owners: the list is read whatever its type, as Qt does.
+    if (!targets)
         return std::nullopt;
     std::vector<std::uint32_t> offered(std::min<std::size_t>(targets->bytes.size() / 4, kMaxTargets));
     std::memcpy(offered.data(), targets->bytes.constData(), offered.size() * 4);
