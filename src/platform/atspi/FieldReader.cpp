@@ -1,6 +1,7 @@
 #include "platform/atspi/FieldReader.h"
 
 #include "platform/atspi/GObjectRef.h"
+#include "platform/atspi/TextWindow.h"
 #include "platform/atspi/ToolkitOffsets.h"
 
 #include <algorithm>
@@ -64,25 +65,11 @@ std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, CallBudget
         return FocusedText{std::move(text), 0, 0};
     }
 
+    // The count, selection and caret first: they tell which part of the text to read.
     if (!budget.arm(object))
         return std::nullopt;
-    gchar *utf8 = atspi_text_get_text(textIface.get(), 0, -1, error.out());
-    FocusedText field;
-    field.text = fromUtf8(utf8);
-    g_free(utf8);
+    const long long count = atspi_text_get_character_count(textIface.get(), error.out());
     if (!answered(error, budget))
-        return std::nullopt;
-
-    long long count = -1;
-    if (ToolkitOffsets::unitMatters(field.text)) {
-        if (!budget.arm(object))
-            return std::nullopt;
-        count = atspi_text_get_character_count(textIface.get(), error.out());
-        if (!answered(error, budget))
-            return std::nullopt;
-    }
-    const ToolkitOffsets offsets(field.text, count);
-    if (!offsets.known())
         return std::nullopt;
 
     if (!budget.arm(object))
@@ -115,9 +102,33 @@ std::optional<FocusedText> FieldReader::read(AtspiAccessible *object, CallBudget
         // No caret (-1) counts as no selection: 0, 0.
         start = end = std::max(caret, 0);
     }
-    field.selStart = clampToInt(offsets.toUtf16(start));
-    field.selEnd = clampToInt(offsets.toUtf16(end));
-    if (field.text.size() > kMaxUnits)
-        field.text.resize(kMaxUnits);
+
+    // At most kMaxUnits characters around the selection, in the toolkit's unit: the whole text
+    // when it is no longer. Characters beyond U+FFFF make that up to twice as many UTF-16 units;
+    // those are cut below, once the text is in UTF-16. Without a count, all of it (-1: to the end).
+    const bool counted = count >= 0;
+    const TextWindow::Range window =
+        counted ? TextWindow::around(count, start, end, static_cast<long long>(kMaxUnits))
+                : TextWindow::Range{0, -1};
+    if (!budget.arm(object))
+        return std::nullopt;
+    gchar *utf8 =
+        atspi_text_get_text(textIface.get(), clampToInt(window.start), clampToInt(window.end), error.out());
+    FocusedText field;
+    field.text = fromUtf8(utf8);
+    g_free(utf8);
+    if (!answered(error, budget))
+        return std::nullopt;
+
+    // The unit shows in the part read as it does in a whole text: its length is the number of
+    // characters asked for.
+    const ToolkitOffsets offsets(field.text, counted ? window.end - window.start : count);
+    if (!offsets.known())
+        return std::nullopt;
+    long long selStart = offsets.toUtf16(start - window.start);
+    long long selEnd = offsets.toUtf16(end - window.start);
+    TextWindow::cutUnits(field.text, selStart, selEnd, kMaxUnits);
+    field.selStart = clampToInt(selStart);
+    field.selEnd = clampToInt(selEnd);
     return field;
 }

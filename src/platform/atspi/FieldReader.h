@@ -6,8 +6,9 @@
 #include <atspi/atspi.h>
 #include <optional>
 
-// Reads one accessible object: its text (cut to 65534 UTF-16 units), and the first selection or
-// else the caret, in UTF-16 units of that text. A password field gives an empty text, an object
+// Reads one accessible object: its text, and the first selection or else the caret, in UTF-16
+// units of that text. A text longer than 65534 UTF-16 units is read only in part, at most that
+// many around the selection or caret, with the offsets relative to the part read. A password field gives an empty text, an object
 // without the text interface its name and no selection.
 class FieldReader {
 public:

@@ -12,7 +12,8 @@ public:
     // the character count needed.
     static bool unitMatters(std::u16string_view text);
 
-    // text: the whole text as the object returned it; characterCount: the object's count (any
+    // text: the text as the object returned it, whole or the part asked for; characterCount: its
+    // length in the toolkit's unit, the object's count or the length of the part asked for (any
     // value when the unit does not matter).
     ToolkitOffsets(std::u16string_view text, long long characterCount);
 

@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QStringDecoder>
 
 namespace {
 
@@ -66,32 +65,30 @@ void X11ClipboardMonitor::changed()
 
 bool X11ClipboardMonitor::hasText() const
 {
-    QClipboard *board = clipboard();
-    const QMimeData *data = board ? board->mimeData(QClipboard::Clipboard) : nullptr;
-    return data && data->hasText();
+    return offeredText().has_value();
 }
 
-// Every QClipboard::mimeData() call asks the X server who owns the selection: one call serves both.
+// Another program's text is read by our own conversions (SelectionReader), which drop an offer
+// over the limit unread and give up on an owner that does not answer; QClipboard would read any
+// amount, and wait up to five seconds for each part of it. Our own offer is in this process:
+// QClipboard hands it over without asking the X server.
 std::optional<std::u16string> X11ClipboardMonitor::offeredText() const
 {
     QClipboard *board = clipboard();
-    const QMimeData *data = board ? board->mimeData(QClipboard::Clipboard) : nullptr;
-    if (!data || !data->hasText())
+    if (!board)
         return std::nullopt;
-    const QString plain = QStringLiteral("text/plain");
-    if (!data->hasFormat(plain))
-        return text();   // only another kind of text: read as QClipboard::text() picks it
-    // Decoded as QClipboard::text() decodes it.
-    const QByteArray raw = data->data(plain);
-    QStringDecoder decoder(QStringConverter::encodingForData(raw).value_or(QStringConverter::Utf8));
-    const QString decoded = decoder.decode(raw);
-    return decoded.toStdU16String();
+    if (board->ownsClipboard()) {
+        const QMimeData *data = board->mimeData(QClipboard::Clipboard);
+        if (!data || !data->hasText())
+            return std::nullopt;
+        return data->text().toStdU16String();
+    }
+    return reader_.clipboardText();
 }
 
 std::u16string X11ClipboardMonitor::text() const
 {
-    QClipboard *board = clipboard();
-    return board ? board->text(QClipboard::Clipboard).toStdU16String() : std::u16string();
+    return offeredText().value_or(std::u16string());
 }
 
 void X11ClipboardMonitor::empty()

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/ClipboardMonitor.h"
+#include "platform/x11/SelectionReader.h"
 
 #include <QMetaObject>
 #include <QObject>
 
-// The CLIPBOARD selection through QClipboard, whose change signal follows the selection's
-// owner (XFixes). See README.md.
+// The CLIPBOARD selection: its changes through QClipboard, whose change signal follows the
+// selection's owner (XFixes); another program's text through SelectionReader. See README.md.
 class X11ClipboardMonitor : public ClipboardMonitor {
 public:
     X11ClipboardMonitor();
@@ -28,5 +29,6 @@ private:
     bool enabled_ = false;
     bool emptying_ = false;
     QMetaObject::Connection connection_;
+    mutable SelectionReader reader_;
     QObject calls_;   // receiver of deferred calls; they die with it
 };

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
+#include <QTemporaryFile>
 #include <QThread>
 #include <csignal>
 
@@ -17,8 +18,18 @@ CaptureTarget::CaptureTarget(Toolkit toolkit, const QString &widget, const QStri
     env.remove(QStringLiteral("QT_NO_GLIB"));
     process_.setProcessEnvironment(env);
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QStringList args{QStringLiteral("--widget"), widget,    QStringLiteral("--title"), title_,
-                           QStringLiteral("--text"),   markedText};
+    QStringList args{QStringLiteral("--widget"), widget, QStringLiteral("--title"), title_};
+    // A command-line argument holds at most 128 KiB.
+    if (markedText.size() > 10000) {
+        textFile_ = std::make_unique<QTemporaryFile>();
+        if (!textFile_->open() || textFile_->write(markedText.toUtf8()) < 0 || !textFile_->flush()) {
+            error_ = QStringLiteral("could not write its text");
+            return;
+        }
+        args << QStringLiteral("--text-file") << textFile_->fileName();
+    } else {
+        args << QStringLiteral("--text") << markedText;
+    }
     if (toolkit == Toolkit::Qt)
         process_.start(QStringLiteral(MV_CAPTURE_QT_TARGET), args);
     else

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QTemporaryFile>
 #include <functional>
 #include <memory>
 
@@ -39,6 +40,7 @@ public:
     void resume();
 
 private:
+    std::unique_ptr<QTemporaryFile> textFile_;   // a long text, handed over in a file
     QProcess process_;
     QString title_;
     QString error_;

@@ -2,11 +2,13 @@
 // caret and "[" "]" the selection (the marks are removed). Run it with
 // QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, as a user's desktop with accessibility on would.
 //   capture_target_qt --widget line|plain|password|button --title T --text "Faktura 2018|000123"
+// A text too long for the command line comes in a file instead: --text-file PATH (UTF-8).
 // Prints "ready" once its window is active and the widget has the focus.
 #include "MarkedText.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -19,12 +21,21 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{QStringLiteral("widget"), QStringLiteral("kind"), QStringLiteral("kind")},
-                       {QStringLiteral("title"), QStringLiteral("window title"), QStringLiteral("title")},
-                       {QStringLiteral("text"), QStringLiteral("marked text"), QStringLiteral("text")}});
+    parser.addOptions(
+        {{QStringLiteral("widget"), QStringLiteral("kind"), QStringLiteral("kind")},
+         {QStringLiteral("title"), QStringLiteral("window title"), QStringLiteral("title")},
+         {QStringLiteral("text"), QStringLiteral("marked text"), QStringLiteral("text")},
+         {QStringLiteral("text-file"), QStringLiteral("marked text in a file"), QStringLiteral("path")}});
     parser.process(app);
     const QString kind = parser.value(QStringLiteral("widget"));
-    const MarkedText m = unmark(parser.value(QStringLiteral("text")));
+    QString marked = parser.value(QStringLiteral("text"));
+    if (parser.isSet(QStringLiteral("text-file"))) {
+        QFile file(parser.value(QStringLiteral("text-file")));
+        if (!file.open(QIODevice::ReadOnly))
+            return 2;
+        marked = QString::fromUtf8(file.readAll());
+    }
+    const MarkedText m = unmark(marked);
 
     QWidget window;
     window.setWindowTitle(parser.value(QStringLiteral("title")));

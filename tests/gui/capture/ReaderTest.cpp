@@ -2,8 +2,10 @@
 #include "CaptureTarget.h"
 #include "Display.h"
 #include "TestMain.h"
+#include "capture/NumberInText.h"
 #include "platform/atspi/AtspiFocusedTextReader.h"
 #include "platform/atspi/EventPump.h"
+#include "platform/atspi/FieldReader.h"
 #include "platform/atspi/FocusMemory.h"
 
 #include <QApplication>
@@ -81,6 +83,74 @@ TEST_F(Reader, TextAndRangeInUtf16UnitsFromEveryToolkit)
             EXPECT_EQ(fromU16(got.text), expected.text) << name(field) << " " << show(got);
             EXPECT_EQ(got.selStart, expected.start) << name(field) << " " << show(got);
             EXPECT_EQ(got.selEnd, expected.end) << name(field) << " " << show(got);
+        }
+    }
+}
+
+// Numbered lines of 100 characters: a piece of the text shows where in the text it is.
+QString longText(int lines)
+{
+    QString text;
+    text.reserve(lines * 100);
+    for (int i = 0; i < lines; ++i)
+        text += u"line %1 "_qs.arg(i, 7, 10, QLatin1Char('0')).leftJustified(99, QLatin1Char('.')) + u'\n';
+    return text;
+}
+
+// Where the part read lies in the whole text: the UTF-16 offset of got.text in expected, found
+// by matching all of it but a unit at either edge (Qt may cut a pair there and send a
+// replacement character); -1 when it is no piece of the text.
+qsizetype placeOf(const FocusedText &got, const QString &expected)
+{
+    const QString read = fromU16(got.text);
+    if (read.size() < 3)
+        return -1;
+    const qsizetype inner = expected.indexOf(read.mid(1, read.size() - 2));
+    return inner < 0 ? -1 : inner - 1;
+}
+
+// A field far longer than the 65534 units handed on: only the part around the caret or the
+// selection is asked for, and the number there is found at its place.
+TEST_F(Reader, LongFieldsAreReadAroundTheCaretOrSelection)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString lines = longText(10000);   // 1,000,000 characters
+    const QString emojis = (emoji.repeated(99) + u'\n').repeated(400);   // 39,600 pairs
+    const struct {
+        const char *what;
+        QString marked;
+        QString number;
+    } texts[] = {
+        {"caret near the end of 1,000,000 characters", lines + u"Faktura 2018|000123 zaplacena\n"_qs,
+         u"2018000123"_qs},
+        {"selection near the end", lines + u"IČ: [12345679], DIČ\n"_qs, u"12345679"_qs},
+        {"caret near the start", u"Faktura 2018|000123\n"_qs + lines, u"2018000123"_qs},
+        {"caret between 80,000 pairs", emojis + u" IČ: 1234|5679 "_qs + emoji + u"x"_qs + emojis,
+         u"12345679"_qs},
+    };
+    const std::vector<Field> fields = {{Toolkit::Qt, "plain"}, {Toolkit::Gtk, "view"}};
+    for (const Field &field : fields) {
+        for (const auto &t : texts) {
+            SCOPED_TRACE(name(field) + ", " + t.what);
+            CaptureTarget target(field.toolkit, QString::fromLatin1(field.widget), t.marked);
+            ASSERT_TRUE(target.ready()) << target.error().toStdString();
+            const MarkedText expected = unmark(t.marked);
+            QElapsedTimer timer;
+            timer.start();
+            const FocusedText got = read(milliseconds(5000));
+            const qint64 took = timer.elapsed();
+            RecordProperty(name(field) + " " + t.what + " ms", int(took));
+
+            ASSERT_GT(got.text.size(), 30000u);
+            EXPECT_LE(got.text.size(), FieldReader::kMaxUnits);
+            const qsizetype place = placeOf(got, expected.text);
+            ASSERT_GE(place, 0) << "not a piece of the text";
+            EXPECT_EQ(place + got.selStart, expected.start);
+            EXPECT_EQ(place + got.selEnd, expected.end);
+            EXPECT_EQ(numberInText(fromU16(got.text), got.selStart, got.selEnd), t.number);
+            // Exactly the text around the caret, pairs and all.
+            EXPECT_EQ(fromU16(got.text).mid(got.selStart - 20, 40 + got.selEnd - got.selStart),
+                      expected.text.mid(expected.start - 20, 40 + expected.end - expected.start));
         }
     }
 }

@@ -2,6 +2,7 @@
 # A GTK 3 program for the capture to read: one focused widget holding a text in which "|" marks
 # the caret and "[" "]" the selection (the marks are removed). GTK is always accessible.
 #   gtk_target.py --widget entry|view|password|button|label --title T --text "Faktura 2018|000123"
+# A text too long for the command line comes in a file instead: --text-file PATH (UTF-8).
 # Prints "ready" once its window is active and the widget has the focus.
 import argparse
 import sys
@@ -13,15 +14,16 @@ from gi.repository import GLib, Gtk  # noqa: E402
 
 
 def unmark(marked):
-    text, start, end = "", -1, -1
+    parts, length, start, end = [], 0, -1, -1
     for c in marked:
         if c in "|[":
-            start = len(text)
+            start = length
         if c in "|]":
-            end = len(text)
+            end = length
         if c not in "|[]":
-            text += c
-    return text, max(start, 0), max(end, 0)
+            parts.append(c)
+            length += 1
+    return "".join(parts), max(start, 0), max(end, 0)
 
 
 def main():
@@ -29,8 +31,13 @@ def main():
     parser.add_argument("--widget", default="entry")
     parser.add_argument("--title", default="capture-target")
     parser.add_argument("--text", default="")
+    parser.add_argument("--text-file")
     args = parser.parse_args()
-    text, start, end = unmark(args.text)   # offsets in code points, as GTK counts
+    marked = args.text
+    if args.text_file:
+        with open(args.text_file, encoding="utf-8") as f:
+            marked = f.read()
+    text, start, end = unmark(marked)   # offsets in code points, as GTK counts
 
     window = Gtk.Window(title=args.title)
     window.set_default_size(420, 160)
@@ -67,7 +74,13 @@ def main():
                 entry.set_position(start)
 
     if focus is not None:
-        box.pack_start(focus, True, True, 0)
+        if args.widget == "view":
+            # As programs hold a long text: scrolled, not a window as tall as the text.
+            scrolled = Gtk.ScrolledWindow()
+            scrolled.add(focus)
+            box.pack_start(scrolled, True, True, 0)
+        else:
+            box.pack_start(focus, True, True, 0)
     window.connect("destroy", Gtk.main_quit)
     window.show_all()
     window.present()
