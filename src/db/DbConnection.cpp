@@ -4,6 +4,7 @@
 #include "DbQuery.h"
 #include "core/AppError.h"
 #include "core/Cp1250.h"
+#include "core/Wipe.h"
 
 #include "ClearTextLogin.h"
 #include "ClientLibrary.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <poll.h>
 #include <utility>
 
@@ -109,7 +111,10 @@ void DbConnection::setUser(const QString &user)
 void DbConnection::setPassword(const QString &password)
 {
     requireDisconnected();
-    password_ = password;
+    wipe(password_);
+    passwordUsed_ = false;
+    // A copy of our own, shared with nobody, so that it can be overwritten once used.
+    password_ = QString(password.constData(), password.size());
 }
 
 void DbConnection::setTimeouts(int connectSeconds, int readSeconds, int writeSeconds)
@@ -207,6 +212,11 @@ void DbConnection::connect()
 {
     if (mysql_)
         return;
+    // Rather than a login with no password, which the server would refuse in other words.
+    if (passwordUsed_)
+        throw AppError(QStringLiteral("The password for the database server %1 was used up by the last "
+                                      "connection and not set again")
+                           .arg(serverName()));
     if (verifies(security_.mode) && !security_.caFile.isEmpty() && !QFileInfo(security_.caFile).isReadable())
         throw AppError(
             QStringLiteral("Cannot read the certificate authorities file \"%1\"").arg(security_.caFile));
@@ -245,7 +255,12 @@ void DbConnection::connect()
     MYSQL *connected = clientLibrary().mysql_real_connect(
         mysql, host.constData(), user.constData(), password.constData(),
         database.isEmpty() ? nullptr : database.constData(), unsigned(port_), nullptr, 0);
-    password.fill('\0');
+    wipe(password);
+    wipe(password_);
+    passwordUsed_ = true;
+    // The client library keeps a copy for logging in anew, which we never ask of it.
+    if (mysql->passwd)
+        std::memset(mysql->passwd, 0, std::strlen(mysql->passwd));
     if (!connected)
         failConnect(mysql);
     // Required and VerifyCa: the library went on without TLS where the server offers none.

@@ -21,7 +21,8 @@ struct st_mysql;
 // encrypted connection; every other login proves the password without sending it.
 //
 // The password is only handed to the client library when connecting: there is no getter, and
-// no message made here contains it. Errors are AppError carrying the client's message, or ours
+// no message made here contains it. It is overwritten in memory once a connection has been tried
+// (ours and the client library's copy alike), so connecting again needs it set again. Errors are AppError carrying the client's message, or ours
 // where it would not tell a user what went wrong (a refused certificate, a missing TLS).
 class DbConnection {
 public:
@@ -84,6 +85,7 @@ private:
     QString database_;
     QString user_;
     QString password_;
+    bool passwordUsed_ = false;   // wiped by a connect; connecting again needs it set again
     TransportSecurity security_;
     int connectTimeout_ = kConnectTimeout;
     int readTimeout_ = kReadTimeout;

@@ -6,6 +6,7 @@
 #include "settings/SettingsStore.h"
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
+#include "core/Wipe.h"
 #include "settings/StoredKeys.h"
 
 #include <QDir>
@@ -40,6 +41,11 @@ TransportSecurity readTransportSecurity(const SettingsStore &storage)
 }
 
 }   // namespace
+
+ServerCoordinates::~ServerCoordinates()
+{
+    wipe(password);
+}
 
 void ServerCoordinates::applyTo(DbConnection &connection) const
 {
@@ -98,12 +104,15 @@ std::optional<ServerCoordinates> Routing::toCompany(const Plan &plan, DbConnecti
         return std::nullopt;
     }
 
-    const CompanyRow row{query.asText("host"), query.asText("port"), query.asText("database"),
-                         query.asText("user_android"), query.asText("pass_android")};
+    CompanyRow row{query.asText("host"), query.asText("port"), query.asText("database"),
+                   query.asText("user_android"), query.asText("pass_android")};
     query.close();
     connection.disconnect();
-    const ServerCoordinates company = companyCoordinates(plan.company, row, plan.directory.security);
+    ServerCoordinates company = companyCoordinates(plan.company, row, plan.directory.security);
+    wipe(row.password);
     company.applyTo(connection);
+    // The connection holds the only copy from here on; nobody asks the caller for it.
+    wipe(company.password);
     return company;
 }
 

@@ -20,6 +20,12 @@ struct ServerCoordinates {
     QString password;
     TransportSecurity security;
 
+    ServerCoordinates() = default;
+    ServerCoordinates(const ServerCoordinates &) = default;
+    ServerCoordinates &operator=(const ServerCoordinates &) = default;
+    // The password is overwritten when its last holder goes.
+    ~ServerCoordinates();
+
     void applyTo(DbConnection &connection) const;
 };
 
@@ -57,8 +63,9 @@ public:
     // Reads the plan. Errors (port or mode text) throw.
     static Plan plan(SettingsStore &storage);
     // Asks the directory for the planned company's row and leaves the connection (disconnected)
-    // pointed at the company's database; nothing when the directory has no row, the connection
-    // then still connected to the directory. Errors (server, login, statement, port) throw.
+    // pointed at the company's database: its coordinates, whose password only the connection
+    // keeps; nothing when the directory has no row, the connection then still connected to the
+    // directory. Errors (server, login, statement, port) throw.
     static std::optional<ServerCoordinates> toCompany(const Plan &plan, DbConnection &connection,
                                                       DbQuery &query);
 

@@ -169,6 +169,8 @@ TEST_F(DbConnectionTest, HungServerFailsWithinTheReadTimeoutAndDisconnectDoesNot
     // A query in the middle of a streamed result on the hung server: no rows are drained.
     server.resume();
     connection.disconnect();
+    // Each connection takes its password anew: it is wiped once used.
+    connection.setPassword(QStringLiteral("Uziv-Heslo-4"));
     query.setSQL(QStringLiteral("select cast(repeat('x', 1000000) as binary) from seq_1_to_50"));
     query.open();
     ASSERT_FALSE(query.eof());
@@ -179,6 +181,7 @@ TEST_F(DbConnectionTest, HungServerFailsWithinTheReadTimeoutAndDisconnectDoesNot
     EXPECT_FALSE(query.isOpen());
 
     server.resume();
+    connection.setPassword(QStringLiteral("Uziv-Heslo-4"));
     query.setSQL(QStringLiteral("select 2"));
     query.open();
     EXPECT_EQ(query.asText(0), QStringLiteral("2"));
@@ -209,6 +212,7 @@ TEST_F(DbConnectionTest, DisconnectClosesOpenQueriesAndTheNextStatementWorks)
         EXPECT_FALSE(connection.connected());
 
         other.setSQL(QStringLiteral("select count(*) from doklady"));
+        pointAtCompany(connection, fixture().directory(), seed::kCompanyA);
         other.open();   // reconnects
         EXPECT_TRUE(connection.connected());
         EXPECT_EQ(other.asText(0).toStdString(),

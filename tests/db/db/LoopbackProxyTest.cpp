@@ -259,6 +259,7 @@ TEST_F(LoopbackProxyTest, CloseAllCutsLiveConnectionsAndLaterOnesStillPass)
     EXPECT_FALSE(message.isEmpty());
 
     connection.disconnect();
+    pointThrough(connection, proxy);
     query.open();
     EXPECT_EQ(query.asText(0), QStringLiteral("1"));
     EXPECT_EQ(proxy.connections().size(), 2u);

@@ -107,6 +107,7 @@ TEST_F(WaitControlTest, ACancelFromAnotherThreadEndsEveryKindOfWaitAtOnce)
         connection.disconnect();
 
         // A connection of the next piece of work is not touched by the cancelled one.
+        pointAtDirectory(connection, *c.server);
         WaitControl next(Clock::now() + 60s);
         std::async(std::launch::async, [&] {
             const WaitControl::Scope scope(next);
