@@ -134,13 +134,15 @@ class CardRefusals(LocalDbTestCase):
         band = h / len(DOWNLOAD_BANDS)
         for i, (how, path, _) in enumerate(DOWNLOAD_BANDS):
             with self.subTest(how):
+                # Only what this band adds counts: a fault shows at the way of asking that has it.
+                saved, holding = set(home.saved()), set(home.holding(DOWNLOAD_MARKER))
                 xdotool('mousemove', str(x + w // 2), str(int(y + (i + 0.5) * band)), 'click', '1')
                 if path:
                     self.assertTrue(wait_until(lambda: path in server.paths, timeout=10), f'{path} was not asked for')
                 # An accepted download of this size is on the disk well within this time.
                 pump(3)
-                self.assertEqual(home.saved(), [])
-                self.assertEqual(home.holding(DOWNLOAD_MARKER), [])
+                self.assertEqual(sorted(set(home.saved()) - saved), [], 'saved in a download folder')
+                self.assertEqual(sorted(set(home.holding(DOWNLOAD_MARKER)) - holding), [], 'saved in the home folder')
                 self.assertEqual(files(f.path), program_files, 'the program folder changed')
                 self.assertGreater(self.card_share(), 0.5, 'the card went away')
                 self.assertEqual(windows_named('Form3'), [window])
