@@ -115,7 +115,9 @@ class CardRefusals(LocalDbTestCase):
 
     def assert_answers(self, pid):
         """The program's tray menu opens at once and closes again."""
-        opened = right_click_menu(tray_icons(pid)[0], pid)
+        icons = wait_until(lambda: tray_icons(pid), timeout=5)
+        self.assertTrue(icons, f'no tray icon of the program; the tray holds {tray_icons()}')
+        opened = right_click_menu(icons[0], pid)
         self.assertTrue(opened, 'the tray menu did not open')
         self.assertLess(opened[0], 2, 'seconds until the tray menu opened')
         self.assertTrue(close_menu(opened[1], pid), 'the tray menu stayed')
