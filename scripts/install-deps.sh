@@ -14,6 +14,7 @@ TEST_PKGS=(
   mariadb-server-core mariadb-client-core
   qt6-qpa-plugins libqt6svg6 procps psmisc
   xdg-utils file
+  libnss3-tools   # certutil: a test trusts its own certificate authority for the browser engine
 )
 # The Win32 backends: cross compiler, Wine (64-bit only) to run their tests, GoogleTest's sources.
 WIN32_PKGS=(

@@ -32,6 +32,8 @@ protected:
 
 CardPage::CardPage(QObject *parent) : QWebEnginePage(parent)
 {
+    // Qt 6.4 already rejects a certificate error and cancels a download nobody answers; saying so
+    // here keeps both refusals should a later version change its mind.
     connect(this, &QWebEnginePage::certificateError, this,
             [](QWebEngineCertificateError error) { error.rejectCertificate(); });
     // The profile is the engine's default one, shared by every card page: refuse once for all.
