@@ -6,6 +6,7 @@ BUILD_PKGS=(
   cmake ninja-build g++ pkg-config clang clang-format openssl
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-webengine-dev
   libmariadb-dev libssl-dev libatspi2.0-dev libglib2.0-dev libx11-dev libxcb1-dev libgtest-dev
+  libfontconfig-dev
   fonts-dejavu-core
 )
 TEST_PKGS=(
@@ -14,6 +15,7 @@ TEST_PKGS=(
   mariadb-server-core mariadb-client-core
   qt6-qpa-plugins libqt6svg6 procps psmisc
   xdg-utils file
+  fonts-urw-base35
 )
 # The Win32 backends: cross compiler, Wine (64-bit only) to run their tests, GoogleTest's sources.
 WIN32_PKGS=(

@@ -2,11 +2,13 @@
 
 #include "core/ErrorText.h"
 #include "core/ProgramFolder.h"
+#include "platform/FontSelection.h"
 
 #include <QMessageBox>
 
 void showErrorDialog(const QString &message)
 {
+    FontSelection::keepFontsForOwnTexts();
     QMessageBox box(QMessageBox::Critical, ErrorText::applicationTitle(executableFileName()),
                     ErrorText::boxText(message), QMessageBox::Ok);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);

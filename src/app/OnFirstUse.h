@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FontSelection.h"
+
 #include <functional>
 #include <memory>
 
@@ -18,6 +20,8 @@ public:
     T *get()
     {
         if (!object_ && make_) {
+            // A window may measure its texts as it is made.
+            FontSelection::keepFontsForOwnTexts();
             owned_ = make_();
             object_ = owned_.get();
         }

@@ -6,6 +6,7 @@
 #include "resolve/NumberRules.h"
 #include "resolve/StoredSwitches.h"
 #include "platform/ClipboardMonitor.h"
+#include "platform/FontSelection.h"
 #include "platform/HotKey.h"
 #include "settings/SettingsPath.h"
 #include "settings/StoredKeys.h"
@@ -99,6 +100,8 @@ void TrayApplication::buildTrayMenu()
 {
     trayMenu_ = new QMenu(this);
     trayMenu_->setObjectName(QStringLiteral("suiPopupMenu1"));
+    // Before the menu measures its items.
+    connect(trayMenu_, &QMenu::aboutToShow, this, [] { FontSelection::keepFontsForOwnTexts(); });
     auto item = [this](const QString &caption, const char *name, void (TrayApplication::*handler)()) {
         QAction *action = trayMenu_->addAction(caption);
         action->setObjectName(QString::fromLatin1(name));
@@ -314,6 +317,7 @@ void TrayApplication::showPreview(const QString &text)
     while (previewWindow_)
         closePreview();
     previewRequest_ = text;
+    FontSelection::keepFontsForOwnTexts();
     auto *window = new PreviewWindow(this, settings_, previewRequest_, companyNumber_);
     previewWindow_ = window;
     // A nested activation may show a new window while this one closes: that one stays referenced.

@@ -2,6 +2,7 @@
 
 #include "WebViewPlugin.h"
 #include "core/ProgramFolder.h"
+#include "platform/FontSelection.h"
 
 #include <QFileInfo>
 #include <QPluginLoader>
@@ -40,6 +41,8 @@ WebViewPlugin *WebEngineModule::plugin()
     if (s.tried)
         return s.plugin;
     s.tried = true;
+    // The engine looks fonts up in the current set, and its pages may be in any script.
+    FontSelection::useAllFonts();
     QStringList problems;
     for (QString folder : folders()) {
         if (!folder.endsWith(QLatin1Char('/')))
