@@ -2,6 +2,7 @@
 
 #include "BenchOptions.h"
 #include "ChildProcess.h"
+#include "DesktopInfo.h"
 #include "FigureLine.h"
 #include "ProcStatus.h"
 #include "Samples.h"
@@ -97,5 +98,6 @@ bool memoryFigure(const BenchOptions &options)
                 FigureLine("resident memory, PDF preview", "MB", 1).ratioAtMost(preview, idle, 1.5).c_str());
     std::printf("  with the page image still held (0.3 s after the window appeared): %.1f MB, %.2f of idle\n",
                 held.median(), held.median() / idle.median());
+    std::printf("%s\n", desktopInfo().c_str());
     return true;
 }

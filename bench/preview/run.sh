@@ -3,7 +3,8 @@
 # it), with a local MariaDB of the sample data (scripts/local-db.sh) in a throw-away folder.
 #   bench/preview/run.sh <build-dir>
 # MV_BENCH_PREVIEW_ROUNDS: measured rounds of the PDF figure (default 20); the memory and card
-# figures take a fifth and a quarter of it.
+# figures take a quarter and a fifth of it.
+# MV_BENCH_PREVIEW_FIGURES: which figures to run (default "pdf memory card").
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh <build-dir>}" && pwd)
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -25,7 +26,7 @@ args=(--db-port "$port" --db-password "$password" --program-dir "$build/program"
       --clip-owner "$build/bench/tray/bench_clip_owner" --bare-web "$here/bench_bare_web"
       --rounds "${MV_BENCH_PREVIEW_ROUNDS:-20}")
 status=0
-for figure in pdf memory card; do
+for figure in ${MV_BENCH_PREVIEW_FIGURES:-pdf memory card}; do
   "$here/bench_preview" "$figure" "${args[@]}" 2> >(grep -v -e '^  \*' -e '^Init Parameters' -e '^$' >&2) || status=1
 done
 exit $status

@@ -2,6 +2,7 @@
 #include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "db/TrustStore.h"
+#include "platform/AllocatorSettings.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/CoreDumps.h"
 #include "platform/HotKey.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char *argv[])
 {
+    tuneAllocator();
     disableCoreDumps();
     // One instance per executable and logon: a second start ends at once, before any window
     // and without reading the settings file.
