@@ -143,6 +143,19 @@ SelectionReader::waitForEvent(Clock::time_point deadline,
     }
 }
 
+XcbReply<xcb_get_property_reply_t> SelectionReader::lookAt(xcb_atom_t property)
+{
+    return xcbReply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+}
+
+XcbReply<xcb_get_property_reply_t> SelectionReader::take(xcb_atom_t property, std::uint32_t bytes)
+{
+    return xcbReply(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, (bytes + 3) / 4),
+        nullptr));
+}
+
 std::optional<SelectionReader::Property> SelectionReader::convert(xcb_atom_t target,
                                                                   Clock::time_point deadline)
 {
@@ -164,8 +177,7 @@ std::optional<SelectionReader::Property> SelectionReader::convert(xcb_atom_t tar
         return std::nullopt;   // no owner, or it refused this target
 
     // Its type and size first, nothing of the data.
-    const auto look = xcbReply(xcb_get_property_reply(
-        c_, xcb_get_property(c_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    const auto look = lookAt(property);
     if (!look || look->type == XCB_NONE)
         return std::nullopt;
     if (look->type == atoms_[IncrAtom]) {
@@ -183,11 +195,7 @@ std::optional<SelectionReader::Property> SelectionReader::convert(xcb_atom_t tar
         xcb_flush(c_);
         return std::nullopt;
     }
-    const auto whole = xcbReply(
-        xcb_get_property_reply(c_,
-                               xcb_get_property(c_, 1, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                                (look->bytes_after + 3) / 4),
-                               nullptr));
+    const auto whole = take(property, look->bytes_after);
     if (!whole)
         return std::nullopt;
     return Property{whole->type, QByteArray(static_cast<const char *>(xcb_get_property_value(whole.get())),
@@ -219,8 +227,7 @@ std::optional<SelectionReader::Property> SelectionReader::readIncrementally(std:
             abandonWindow();
             return std::nullopt;
         }
-        const auto look = xcbReply(xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+        const auto look = lookAt(property);
         if (!look) {
             abandonWindow();
             return std::nullopt;
@@ -234,11 +241,7 @@ std::optional<SelectionReader::Property> SelectionReader::readIncrementally(std:
             abandonWindow();   // more than the limit after all: cut off, nothing of it used
             return std::nullopt;
         }
-        const auto chunk = xcbReply(
-            xcb_get_property_reply(c_,
-                                   xcb_get_property(c_, 1, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                                    (look->bytes_after + 3) / 4),
-                                   nullptr));
+        const auto chunk = take(property, look->bytes_after);
         if (!chunk) {
             abandonWindow();
             return std::nullopt;

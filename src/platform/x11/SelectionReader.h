@@ -52,6 +52,10 @@ private:
     XcbReply<xcb_generic_event_t>
     waitForEvent(Clock::time_point deadline, const std::function<bool(const xcb_generic_event_t *)> &wanted);
     void dropQueuedEvents();
+    // The property on our window: its type and size only (nothing of its data), or taken whole
+    // (read and deleted).
+    XcbReply<xcb_get_property_reply_t> lookAt(xcb_atom_t property);
+    XcbReply<xcb_get_property_reply_t> take(xcb_atom_t property, std::uint32_t bytes);
 
     std::chrono::milliseconds timeout_;
     std::uint64_t maxBytes_;
