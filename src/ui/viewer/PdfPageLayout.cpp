@@ -47,17 +47,29 @@ int place(qint64 value)
 PdfPageLayout PdfPageLayout::place(const Input &in)
 {
     PdfPageLayout layout;
+    const qsizetype count = in.pagePoints.size();
+    layout.pages.resize(count);
+    // A long document is laid out on the interface thread: plain loops over plain arrays.
+    const QSizeF *points = in.pagePoints.constData();
+    QRect *pages = layout.pages.data();
     int widest = 0;
-    for (const QSizeF &points : in.pagePoints) {
-        const QSize size = pageSize(points, in);
-        widest = std::max(widest, size.width());
-        layout.pages << QRect(QPoint(), size);
+    // Pages mostly come in runs of one size: each size is worked out once per run.
+    QSizeF lastPoints(-1, -1);
+    QSize size;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (points[i].width() != lastPoints.width() || points[i].height() != lastPoints.height()) {
+            size = pageSize(points[i], in);
+            lastPoints = points[i];
+            widest = std::max(widest, size.width());
+        }
+        pages[i] = QRect(QPoint(), size);
     }
     const int width = widest + in.margins.left() + in.margins.right();
+    const int room = std::max(width, in.viewport.width());
     qint64 y = in.margins.top();
-    for (QRect &page : layout.pages) {
-        page.moveTopLeft(QPoint((std::max(width, in.viewport.width()) - page.width()) / 2, ::place(y)));
-        y += qint64(page.height()) + in.spacing;
+    for (qsizetype i = 0; i < count; ++i) {
+        pages[i].moveTopLeft(QPoint((room - pages[i].width()) / 2, ::place(y)));
+        y += qint64(pages[i].height()) + in.spacing;
     }
     layout.documentSize = QSize(width, ::place(y + in.margins.bottom()));
     return layout;

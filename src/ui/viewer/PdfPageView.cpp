@@ -42,6 +42,13 @@ PdfPageView::PdfPageView(QWidget *parent) :
     horizontalScrollBar()->setSingleStep(kScrollStep);
 }
 
+PdfPageView::~PdfPageView()
+{
+    // Qt PDF 6.4's renderer waits for its thread as it is destroyed but never frees it; leaving
+    // the threaded mode first stops and frees it.
+    renderer_->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+}
+
 void PdfPageView::setDocument(QPdfDocument *document)
 {
     if (document_ == document)

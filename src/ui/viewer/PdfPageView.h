@@ -43,9 +43,10 @@ public:
     // this, or eight times the screen's pixels if that is less. A larger page is drawn scaled up.
     static constexpr qint64 kMaxImagePixels = 64'000'000;
     // The longest the view measures page sizes at a time before the event loop runs again.
-    static constexpr std::chrono::milliseconds kMeasureSlice{20};
+    static constexpr std::chrono::milliseconds kMeasureSlice{10};
 
     explicit PdfPageView(QWidget *parent = nullptr);
+    ~PdfPageView() override;
 
     // The document is not owned; one that is not ready shows nothing.
     void setDocument(QPdfDocument *document);

@@ -158,8 +158,8 @@ PdfPane::PdfPane(QWidget *parent) : QWidget(parent)
 
 PdfPane::~PdfPane()
 {
-    // A file still being read is not waited for: its thread ends by itself.
-    loader_->stop(std::chrono::milliseconds(0));
+    // A file still being read is waited for briefly, then left to its thread, which ends by itself.
+    loader_->stop(std::chrono::milliseconds(100));
     // A document signals while it is destroyed, when this pane is gone already.
     if (document_)
         document_->disconnect(this);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -27,6 +28,8 @@ namespace {
 // The password is only ever held here masked, so that the search does not find the test's own
 // copy of what it looks for.
 constexpr unsigned char kMask = 0x5a;
+constexpr unsigned long kPiece = 16ul << 20;
+constexpr unsigned long kLargestMapping = 4ul << 30;
 
 // A random password and its mysql_native_password hash, made by another process and read
 // straight from a pipe into a buffer that is wiped at once. Returns the masked password.
@@ -96,16 +99,24 @@ std::string occurrences(const std::string &masked)
         if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3 || perms[0] != 'r' ||
             perms[1] != 'w')
             continue;
-        chunk.resize(to - from);
-        if (::pread(mem, chunk.data(), chunk.size(), off_t(from)) != ssize_t(chunk.size()))
+        // The address sanitizer's shadow is terabytes of reserved address space, not data.
+        if (to - from > kLargestMapping)
             continue;
-        for (const std::string *needle : {&plain, &wide}) {
-            for (std::size_t at = chunk.find(*needle); at != std::string::npos;
-                 at = chunk.find(*needle, at + 1)) {
-                const auto *where = reinterpret_cast<const char *>(from + at);
-                if (where == plainAt || where == wideAt)
-                    continue;
-                found << line << " +" << at << (needle == &wide ? " (UTF-16)" : "") << '\n';
+        // In pieces that overlap by a needle's length, so that none is missed at a seam.
+        for (unsigned long start = from; start < to; start += kPiece) {
+            const unsigned long end = std::min(to, start + kPiece + wide.size());
+            chunk.resize(end - start);
+            if (::pread(mem, chunk.data(), chunk.size(), off_t(start)) != ssize_t(chunk.size()))
+                break;
+            for (const std::string *needle : {&plain, &wide}) {
+                for (std::size_t at = chunk.find(*needle); at != std::string::npos && at < kPiece;
+                     at = chunk.find(*needle, at + 1)) {
+                    const auto *where = reinterpret_cast<const char *>(start + at);
+                    if (where == plainAt || where == wideAt)
+                        continue;
+                    found << line << " +" << (start - from + at) << (needle == &wide ? " (UTF-16)" : "")
+                          << '\n';
+                }
             }
         }
     }
