@@ -1,4 +1,5 @@
 #include "ui/NumberInputBox.h"
+#include "ui/MonitorPlace.h"
 
 #include "ui/ObjectNames.h"
 #include "ui/DesktopAlert.h"
@@ -188,7 +189,7 @@ void NumberInputBox::learnFrameSize()
 
 void NumberInputBox::centreInWorkArea()
 {
-    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QScreen *s = MonitorPlace::monitorFor(*this);
     if (!s)
         return;
     const QRect area = s->availableGeometry();
@@ -201,8 +202,7 @@ void NumberInputBox::centreInWorkArea()
             QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
     }
     const QSize outer = size().grownBy(frame_);
-    const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
-                              area.y() + (area.height() - outer.height()) / 2);
+    const QPoint frameTopLeft = MonitorPlace::centred(area, outer);
     // The client area's place: unambiguous whether or not the toolkit knows the frame yet.
     const QRect client(frameTopLeft + QPoint(frame_.left(), frame_.top()), size());
     if (geometry() != client)
