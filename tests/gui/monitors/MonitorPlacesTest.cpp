@@ -1,0 +1,186 @@
+// Where the program's own windows land on a desktop of several monitors: the preview, the alert
+// and the input box on the primary monitor, wherever that one starts, as the window manager framed
+// them. Registered to run in two-monitor sessions (CMakeLists.txt); in the ordinary session the one
+// monitor is the whole screen.
+#include "Display.h"
+#include "Process.h"
+#include "EventWait.h"
+#include "../alert/ModalHook.h"
+#include "../alert/Session.h"
+#include "../alert/XProbe.h"
+
+#include "app/TrayApplication.h"
+#include "core/ErrorBox.h"
+#include "platform/ClipboardMonitor.h"
+#include "platform/HotKey.h"
+#include "resources/AppIcon.h"
+#include "ui/DesktopAlert.h"
+#include "ui/NumberInputBox.h"
+#include "ui/PreviewWindow.h"
+#include "ui/viewer/WebEngineModule.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Monitor {
+    QString name;
+    QRect rect;
+    bool primary = false;
+};
+
+// The monitors as the X server lists them (xrandr), not as the toolkit reports them.
+std::vector<Monitor> serverMonitors()
+{
+    // " 0: *RIGHT 1024/270x768/203+1024+0  screen"
+    static const QRegularExpression line(
+        QStringLiteral(R"(^\s*\d+: ([+*]*)(\S+) (\d+)/\d+x(\d+)/\d+\+(-?\d+)\+(-?\d+))"),
+        QRegularExpression::MultilineOption);
+    std::vector<Monitor> monitors;
+    auto it = line.globalMatch(programOutput(QStringLiteral("xrandr"), {QStringLiteral("--listmonitors")}));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        monitors.push_back({m.captured(2),
+                            QRect(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(3).toInt(),
+                                  m.captured(4).toInt()),
+                            m.captured(1).contains('*')});
+    }
+    return monitors;
+}
+
+class MonitorPlaces : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MV_REQUIRE_DISPLAY();
+        probe = std::make_unique<XProbe>();
+        monitors = serverMonitors();
+        ASSERT_FALSE(monitors.empty()) << "xrandr lists no monitor";
+        for (const Monitor &m : monitors)
+            if (m.primary || monitors.size() == 1)
+                primary = m.rect;
+        ASSERT_TRUE(primary.isValid()) << "no primary monitor";
+        // The toolkit sees the same monitors; otherwise nothing below means anything.
+        ASSERT_EQ(QGuiApplication::screens().size(), qsizetype(monitors.size()));
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), primary);
+        ErrorBox::setPresenter([this](const QString &m) { errors << m; });
+    }
+    void TearDown() override
+    {
+        ErrorBox::setPresenter({});
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    }
+    // The work area the window manager gives on the monitor.
+    QRect workAreaOn(const QRect &monitor) const
+    {
+        const QRect area = probe->workArea();
+        return area.isValid() ? area.intersected(monitor) : monitor;
+    }
+    QRect frameOf(WId window) const { return probe->geometry(probe->frameOf(xcb_window_t(window))); }
+
+    std::unique_ptr<XProbe> probe;
+    std::vector<Monitor> monitors;
+    QRect primary;
+    QStringList errors;
+};
+
+TEST_F(MonitorPlaces, PreviewDocksAtThePrimaryMonitorsRightEdge)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[TForm4]\r\nEdit1_Text=27082440\r\nRadioGroup3_ItemIndex=0\r\n");
+    }
+    WebEngineModule::setFolders({dir.path()});
+    TrayApplication form(createClipboardMonitor(), std::make_unique<HotKey>(createHotKeyBackend()),
+                         [ini] { return ini; });
+    form.startUp();
+    form.showHelp();
+    PreviewWindow *window = form.previewWindow();
+    ASSERT_NE(window, nullptr);
+
+    // 800 wide, 25 pixels free above, to the right and below, on the primary monitor's full height.
+    const QRect expected(primary.right() + 1 - 825, primary.top() + 25, 800, primary.height() - 50);
+    EXPECT_TRUE(waitFor([&] {
+        return probe->viewable(xcb_window_t(window->winId())) && frameOf(window->winId()) == expected;
+    })) << "frame at "
+        << frameOf(window->winId()).x() << "," << frameOf(window->winId()).y() << " "
+        << frameOf(window->winId()).width() << "x" << frameOf(window->winId()).height() << ", expected "
+        << expected.x() << "," << expected.y();
+}
+
+TEST_F(MonitorPlaces, AlertShowsInThePrimaryMonitorsCorner)
+{
+    DesktopAlert alert(alertPicture());
+    ASSERT_TRUE(xdotool({"mousemove", "0", "0"}));   // not over the corner: it would stay
+    alert.setMessageText(QStringLiteral("Náhled faktury 2024000999 nebyl nalezen!"));
+    alert.showAlert();
+    ASSERT_TRUE(waitFor([&] { return probe->viewable(xcb_window_t(alert.winId())); }));
+    const QRect area = workAreaOn(primary);
+    const QRect expected(area.right() + 1 - 329, area.bottom() + 1 - 100, 329, 100);
+    EXPECT_TRUE(waitFor([&] { return frameOf(alert.winId()) == expected; }))
+        << "frame at " << frameOf(alert.winId()).x() << "," << frameOf(alert.winId()).y();
+    alert.closeAlert();
+}
+
+TEST_F(MonitorPlaces, InputBoxOpensInTheMiddleOfThePrimaryMonitorThenOfTheOneItWasMovedTo)
+{
+    NumberInputBox box;
+    const auto centredIn = [&](const QRect &area) {
+        const QRect frame = frameOf(box.winId());
+        return std::abs(frame.center().x() - area.center().x()) <= 1 &&
+               std::abs(frame.center().y() - area.center().y()) <= 1;
+    };
+    const auto describe = [&] {
+        const QRect f = frameOf(box.winId());
+        return QStringLiteral("frame %1,%2 %3x%4")
+            .arg(f.x())
+            .arg(f.y())
+            .arg(f.width())
+            .arg(f.height())
+            .toStdString();
+    };
+    // The user's other monitor, when there is one.
+    QRect other;
+    for (const Monitor &m : monitors)
+        if (m.rect != primary)
+            other = m.rect;
+
+    ModalHook first(&box, [&] {
+        EXPECT_TRUE(waitFor(
+            [&] { return probe->viewable(xcb_window_t(box.winId())) && centredIn(workAreaOn(primary)); },
+            3000))
+            << describe();
+        if (other.isValid()) {
+            // Dragged onto the other monitor by the user.
+            ASSERT_TRUE(xdotool({"windowmove", QString::number(box.winId()), QString::number(other.x() + 40),
+                                 QString::number(other.y() + 40)}));
+            EXPECT_TRUE(waitFor([&] { return other.contains(box.frameGeometry().center()); }, 2000));
+        }
+        box.done(NumberInputBox::kCancel);
+    });
+    box.ask(QStringLiteral("2024000999"));
+    EXPECT_TRUE(first.ran());
+    if (!other.isValid())
+        return;
+
+    ModalHook second(&box, [&] {
+        EXPECT_TRUE(waitFor(
+            [&] { return probe->viewable(xcb_window_t(box.winId())) && centredIn(workAreaOn(other)); }, 3000))
+            << "on the monitor it was moved to: " << describe();
+        box.done(NumberInputBox::kCancel);
+    });
+    box.ask(QStringLiteral("2024000999"));
+    EXPECT_TRUE(second.ran());
+}
+
+}   // namespace
