@@ -1,6 +1,6 @@
-// Where the program's own windows land on a desktop of several monitors: the preview, the alert
-// and the input box on the primary monitor, wherever that one starts, as the window manager framed
-// them. Registered to run in two-monitor sessions (CMakeLists.txt); in the ordinary session the one
+// Where the program's own windows land on a desktop of several monitors: the preview, the alert,
+// the input box, the settings dialog and the error box on the primary monitor, wherever that one
+// starts, as the window manager framed them. Registered to run in two-monitor sessions (CMakeLists.txt); in the ordinary session the one
 // monitor is the whole screen.
 #include "Display.h"
 #include "Process.h"
@@ -9,6 +9,7 @@
 #include "../alert/Session.h"
 #include "../alert/XProbe.h"
 
+#include "app/ErrorDialog.h"
 #include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
@@ -17,9 +18,13 @@
 #include "ui/DesktopAlert.h"
 #include "ui/NumberInputBox.h"
 #include "ui/PreviewWindow.h"
+#include "ui/SettingsDialog.h"
 #include "ui/viewer/WebEngineModule.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -83,6 +88,25 @@ protected:
         return area.isValid() ? area.intersected(monitor) : monitor;
     }
     QRect frameOf(WId window) const { return probe->geometry(probe->frameOf(xcb_window_t(window))); }
+    // A monitor other than the primary one; the primary itself on a desktop of one.
+    QRect otherMonitor() const
+    {
+        for (const Monitor &m : monitors)
+            if (m.rect != primary)
+                return m.rect;
+        return primary;
+    }
+    // The window's frame lies on the monitor, its middle at most `slack` pixels off the area's.
+    ::testing::AssertionResult centredOn(WId window, const QRect &monitor, const QRect &area, int slack) const
+    {
+        const QRect f = frameOf(window);
+        const QPoint off = f.center() - area.center();
+        if (monitor.contains(f) && std::abs(off.x()) <= slack && std::abs(off.y()) <= slack)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "frame " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height()
+               << ", its middle " << off.x() << "," << off.y() << " off the area's";
+    }
 
     std::unique_ptr<XProbe> probe;
     std::vector<Monitor> monitors;
@@ -181,6 +205,57 @@ TEST_F(MonitorPlaces, InputBoxOpensInTheMiddleOfThePrimaryMonitorThenOfTheOneItW
     });
     box.ask(QStringLiteral("2024000999"));
     EXPECT_TRUE(second.ran());
+}
+
+TEST_F(MonitorPlaces, SettingsDialogOpensInTheMiddleOfThePrimaryMonitor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
+    SettingsDialog dialog([ini] { return ini; }, [](std::uint16_t) {});
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ModalHook hook(&dialog, [&] {
+            // At the first opening the frame is not known yet: the client area is centred.
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    return probe->viewable(xcb_window_t(dialog.winId())) &&
+                           centredOn(dialog.winId(), primary, primary, opening == 1 ? 30 : 1);
+                },
+                3000))
+                << centredOn(dialog.winId(), primary, primary, opening == 1 ? 30 : 1).message();
+            dialog.close();
+        });
+        dialog.openModal();
+        EXPECT_TRUE(hook.ran());
+    }
+}
+
+TEST_F(MonitorPlaces, ErrorBoxOpensInTheMiddleOfThePrimaryMonitorWhereverThePointerIs)
+{
+    // Qt's own choice for a box without a parent is the monitor under the pointer.
+    const QPoint elsewhere = otherMonitor().center();
+    ASSERT_TRUE(xdotool({"mousemove", QString::number(elsewhere.x()), QString::number(elsewhere.y())}));
+    bool seen = false;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (seen || !box || !box->isVisible())
+            return;
+        seen = true;
+        const WId id = box->winId();
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return probe->viewable(xcb_window_t(id)) && centredOn(id, primary, workAreaOn(primary), 30);
+            },
+            3000))
+            << centredOn(id, primary, workAreaOn(primary), 30).message();
+        box->done(QMessageBox::Ok);
+    });
+    look.start();
+    showErrorDialog(QStringLiteral("Spojení s databází se nezdařilo"));
+    EXPECT_TRUE(seen) << "no error box";
 }
 
 }   // namespace
