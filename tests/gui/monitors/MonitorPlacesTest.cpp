@@ -1,7 +1,8 @@
 // Where the program's own windows land on a desktop of several monitors: the preview, the alert,
 // the input box, the settings dialog and the error box on the primary monitor, wherever that one
-// starts, as the window manager framed them. Registered to run in two-monitor sessions (CMakeLists.txt); in the ordinary session the one
-// monitor is the whole screen.
+// starts, as the window manager framed them. Registered to run in two-monitor sessions, one of them
+// scaled (CMakeLists.txt); in the ordinary session the one monitor is the whole screen. The server
+// speaks device pixels, the program Qt's logical ones.
 #include "Display.h"
 #include "Process.h"
 #include "EventWait.h"
@@ -72,7 +73,8 @@ protected:
         ASSERT_TRUE(primary.isValid()) << "no primary monitor";
         // The toolkit sees the same monitors; otherwise nothing below means anything.
         ASSERT_EQ(QGuiApplication::screens().size(), qsizetype(monitors.size()));
-        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), primary);
+        dpr = QGuiApplication::primaryScreen()->devicePixelRatio();
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), logicalOn(primary, primary));
         ErrorBox::setPresenter([this](const QString &m) { errors << m; });
     }
     void TearDown() override
@@ -86,6 +88,16 @@ protected:
     {
         const QRect area = probe->workArea();
         return area.isValid() ? area.intersected(monitor) : monitor;
+    }
+    // Between the server's device pixels and the program's logical coordinates on a monitor (its
+    // rectangle in device pixels): Qt keeps a monitor's top left corner and scales from there.
+    QRect logicalOn(const QRect &monitor, const QRect &r) const
+    {
+        return QRect(monitor.topLeft() + (r.topLeft() - monitor.topLeft()) / dpr, r.size() / dpr);
+    }
+    QRect deviceOn(const QRect &monitor, const QRect &r) const
+    {
+        return QRect(monitor.topLeft() + (r.topLeft() - monitor.topLeft()) * dpr, r.size() * dpr);
     }
     QRect frameOf(WId window) const { return probe->geometry(probe->frameOf(xcb_window_t(window))); }
     // A monitor other than the primary one; the primary itself on a desktop of one.
@@ -101,7 +113,8 @@ protected:
     {
         const QRect f = frameOf(window);
         const QPoint off = f.center() - area.center();
-        if (monitor.contains(f) && std::abs(off.x()) <= slack && std::abs(off.y()) <= slack)
+        const int allowed = qRound(slack * dpr);
+        if (monitor.contains(f) && std::abs(off.x()) <= allowed && std::abs(off.y()) <= allowed)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "frame " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height()
@@ -111,6 +124,7 @@ protected:
     std::unique_ptr<XProbe> probe;
     std::vector<Monitor> monitors;
     QRect primary;
+    qreal dpr = 1;
     QStringList errors;
 };
 
@@ -133,7 +147,9 @@ TEST_F(MonitorPlaces, PreviewDocksAtThePrimaryMonitorsRightEdge)
     ASSERT_NE(window, nullptr);
 
     // 800 wide, 25 pixels free above, to the right and below, on the primary monitor's full height.
-    const QRect expected(primary.right() + 1 - 825, primary.top() + 25, 800, primary.height() - 50);
+    const QRect monitor = logicalOn(primary, primary);
+    const QRect expected =
+        deviceOn(primary, QRect(monitor.right() + 1 - 825, monitor.top() + 25, 800, monitor.height() - 50));
     EXPECT_TRUE(waitFor([&] {
         return probe->viewable(xcb_window_t(window->winId())) && frameOf(window->winId()) == expected;
     })) << "frame at "
@@ -149,8 +165,9 @@ TEST_F(MonitorPlaces, AlertShowsInThePrimaryMonitorsCorner)
     alert.setMessageText(QStringLiteral("Náhled faktury 2024000999 nebyl nalezen!"));
     alert.showAlert();
     ASSERT_TRUE(waitFor([&] { return probe->viewable(xcb_window_t(alert.winId())); }));
-    const QRect area = workAreaOn(primary);
-    const QRect expected(area.right() + 1 - 329, area.bottom() + 1 - 100, 329, 100);
+    const QRect area = logicalOn(primary, workAreaOn(primary));
+    const QRect expected =
+        deviceOn(primary, QRect(area.right() + 1 - 329, area.bottom() + 1 - 100, 329, 100));
     EXPECT_TRUE(waitFor([&] { return frameOf(alert.winId()) == expected; }))
         << "frame at " << frameOf(alert.winId()).x() << "," << frameOf(alert.winId()).y();
     alert.closeAlert();
@@ -161,16 +178,21 @@ TEST_F(MonitorPlaces, InputBoxOpensInTheMiddleOfThePrimaryMonitorThenOfTheOneItW
     NumberInputBox box;
     const auto centredIn = [&](const QRect &area) {
         const QRect frame = frameOf(box.winId());
-        return std::abs(frame.center().x() - area.center().x()) <= 1 &&
-               std::abs(frame.center().y() - area.center().y()) <= 1;
+        return std::abs(frame.center().x() - area.center().x()) <= qRound(dpr) &&
+               std::abs(frame.center().y() - area.center().y()) <= qRound(dpr);
     };
     const auto describe = [&] {
         const QRect f = frameOf(box.winId());
-        return QStringLiteral("frame %1,%2 %3x%4")
+        const QRect q = box.frameGeometry();
+        return QStringLiteral("frame %1,%2 %3x%4 (Qt: %5,%6 %7x%8)")
             .arg(f.x())
             .arg(f.y())
             .arg(f.width())
             .arg(f.height())
+            .arg(q.x())
+            .arg(q.y())
+            .arg(q.width())
+            .arg(q.height())
             .toStdString();
     };
     // The user's other monitor, when there is one.
@@ -188,7 +210,12 @@ TEST_F(MonitorPlaces, InputBoxOpensInTheMiddleOfThePrimaryMonitorThenOfTheOneItW
             // Dragged onto the other monitor by the user.
             ASSERT_TRUE(xdotool({"windowmove", QString::number(box.winId()), QString::number(other.x() + 40),
                                  QString::number(other.y() + 40)}));
-            EXPECT_TRUE(waitFor([&] { return other.contains(box.frameGeometry().center()); }, 2000));
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    return other.contains(frameOf(box.winId()).center()) &&
+                           logicalOn(other, other).contains(box.frameGeometry().center());
+                },
+                2000));
         }
         box.done(NumberInputBox::kCancel);
     });
