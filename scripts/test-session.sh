@@ -3,12 +3,17 @@
 # display), a D-Bus session bus with the accessibility bus, openbox as window manager, trayer as
 # the notification-area host and xcompmgr for window opacity. Everything stops with the command.
 #   scripts/test-session.sh <command> [args...]
+# MV_SCREEN sets the screen's size (default 1280x1024). MV_MONITORS splits it into RandR monitors,
+# one `xrandr --setmonitor` argument list per entry, entries separated by ",", a "*" before the
+# name marks the primary one; the first should take over the output "screen", e.g.
+#   MV_SCREEN=2048x768 MV_MONITORS="LEFT 1024/270x768/203+0+0 screen,*RIGHT 1024/270x768/203+1024+0 none"
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${MV_IN_SESSION:-}" != 1 ]; then
   export MV_IN_SESSION=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  # Without -noreset the server would forget the monitors when xrandr, its only client, leaves.
+  exec xvfb-run -a -s "-screen 0 ${MV_SCREEN:-1280x1024}x24 -nolisten tcp${MV_MONITORS:+ -noreset}" \
     dbus-run-session -- "$here/test-session.sh" "$@"
 fi
 
@@ -18,6 +23,15 @@ trap cleanup EXIT
 
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/mv-runtime.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR"
+
+# The monitors first: the window manager and the tray host lay out by them when they start.
+if [ -n "${MV_MONITORS:-}" ]; then
+  IFS=',' read -ra monitors <<<"$MV_MONITORS"
+  for m in "${monitors[@]}"; do
+    read -ra args <<<"$m"
+    xrandr --setmonitor "${args[@]}" >/dev/null
+  done
+fi
 
 openbox --sm-disable >/dev/null 2>&1 & pids+=($!)
 xcompmgr -n >/dev/null 2>&1 & pids+=($!)

@@ -28,7 +28,7 @@ namespace {
 // Where the viewer shows the page: the middle of the preview window's viewer.
 QRect probeArea()
 {
-    const QRect place = PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size());
+    const QRect place = PreviewWindow::placeOn(PreviewWindow::primaryMonitor());
     return QRect(place.center() - QPoint(40, 40), QSize(80, 80));
 }
 
@@ -138,8 +138,7 @@ bool cardFigure(const BenchOptions &options)
     bareCommand
         << QStringLiteral("%1,%2,%3,%4").arg(probe.x()).arg(probe.y()).arg(probe.width()).arg(probe.height())
         << QLatin1String(CardServer::kColour);
-    const QRect place =
-        PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size()).adjusted(3, 44, -3, -3);
+    const QRect place = PreviewWindow::placeOn(PreviewWindow::primaryMonitor()).adjusted(3, 44, -3, -3);
     bareCommand
         << QStringLiteral("%1,%2,%3,%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
     for (const QString &n : numbers)

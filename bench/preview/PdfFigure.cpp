@@ -86,7 +86,7 @@ bool pdfFigure(const BenchOptions &options)
         return false;
     }
 
-    const QRect place = PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size());
+    const QRect place = PreviewWindow::placeOn(PreviewWindow::primaryMonitor());
     const std::string bareFile = dir.filePath(QStringLiteral("bare.pdf")).toStdString();
     Samples program, baseline, lookupOnly, programShowToPaint, bareShowToPaint, closing;
     bool failed = false;

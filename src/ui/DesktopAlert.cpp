@@ -159,11 +159,16 @@ void DesktopAlert::closeAlert()
 
 void DesktopAlert::placeInCorner()
 {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
         return;
-    const QRect area = screen->availableGeometry();
-    move(area.right() + 1 - kWidth, area.bottom() + 1 - kHeight);
+    // That monitor's part of the work area, not the whole desktop's.
+    move(placeIn(primary->availableGeometry()).topLeft());
+}
+
+QRect DesktopAlert::placeIn(const QRect &workArea)
+{
+    return QRect(workArea.right() + 1 - kWidth, workArea.bottom() + 1 - kHeight, kWidth, kHeight);
 }
 
 void DesktopAlert::layoutMessage()

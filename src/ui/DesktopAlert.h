@@ -13,7 +13,7 @@ class QToolButton;
 class WindowHints;
 
 // The not-found alert of the main form: a small top-most notice in the
-// bottom-right corner of the primary screen's work area that never takes the keyboard focus.
+// bottom-right corner of the primary monitor's work area that never takes the keyboard focus.
 // It fades in, stays for the display time, and fades out once the pointer is not over it.
 // One widget is reused for every showing, so there is never more than one on screen.
 class DesktopAlert : public QWidget {
@@ -26,6 +26,10 @@ public:
     static constexpr int kFadeOutMs = 500;
 
     enum class Phase { Hidden, FadingIn, Displayed, Waiting, FadingOut };
+
+    // The alert's place in the bottom-right corner of a monitor's work area, which need not start
+    // at 0,0.
+    static QRect placeIn(const QRect &workArea);
 
     // No parent: the alert has no owner window. The picture goes at the left.
     explicit DesktopAlert(const QPixmap &picture = {});

@@ -1,4 +1,5 @@
 #include "ui/NumberInputBox.h"
+#include "ui/MonitorPlace.h"
 
 #include "ui/ObjectNames.h"
 #include "ui/DesktopAlert.h"
@@ -188,21 +189,21 @@ void NumberInputBox::learnFrameSize()
 
 void NumberInputBox::centreInWorkArea()
 {
-    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QScreen *s = MonitorPlace::monitorFor(*this);
     if (!s)
         return;
     const QRect area = s->availableGeometry();
     // The frame as the toolkit knows it once the window manager has framed the box, before
-    // that as the window manager told it.
-    if (frameGeometry() != geometry()) {
-        const QRect f = frameGeometry();
-        const QRect g = geometry();
+    // that as the window manager told it. Read once: just after a new mapping the toolkit may
+    // ask the server again and find the box not yet framed (no frame at all); and after the user
+    // moved it, one of the two may still be the old place, a frame that does not enclose the box.
+    const QRect f = frameGeometry();
+    const QRect g = geometry();
+    if (f != g && f.contains(g))
         frame_ =
             QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
-    }
     const QSize outer = size().grownBy(frame_);
-    const QPoint frameTopLeft(area.x() + (area.width() - outer.width()) / 2,
-                              area.y() + (area.height() - outer.height()) / 2);
+    const QPoint frameTopLeft = MonitorPlace::centred(area, outer);
     // The client area's place: unambiguous whether or not the toolkit knows the frame yet.
     const QRect client(frameTopLeft + QPoint(frame_.left(), frame_.top()), size());
     if (geometry() != client)

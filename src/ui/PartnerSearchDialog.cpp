@@ -1,4 +1,5 @@
 #include "ui/PartnerSearchDialog.h"
+#include "ui/MonitorPlace.h"
 
 #include "ui/ObjectNames.h"
 #include "core/AppError.h"
@@ -226,13 +227,12 @@ void PartnerSearchDialog::makeCurrent(int row)
 
 void PartnerSearchDialog::centreOnWorkArea()
 {
-    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QScreen *s = MonitorPlace::monitorFor(*this);
     if (!s)
         return;
-    const QRect area = s->availableGeometry();
     // The frame is known from the first showing on; before it the client area is centred.
     const QSize outer = frameGeometry().size().expandedTo(size());
-    move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    move(MonitorPlace::centred(s->availableGeometry(), outer));
 }
 
 void PartnerSearchDialog::showEvent(QShowEvent *event)

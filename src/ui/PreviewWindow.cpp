@@ -65,14 +65,21 @@ PreviewWindow::PreviewWindow(QWidget *owner, SettingsStore &storage, const QStri
     setObjectNames({{panel_, "Panel1"}, {closeButton_, "JvTransparentButton1"}, {viewer_, "WebBrowser1"}});
     // Created at the size it will be shown at, so the page the show handler navigates to is laid
     // out once, not again when the geometry follows.
-    resize(placeOn(QGuiApplication::primaryScreen()->geometry().size()).size());
+    resize(placeOn(primaryMonitor()).size());
 }
 
 PreviewWindow::~PreviewWindow() = default;
 
-QRect PreviewWindow::placeOn(const QSize &screen)
+QRect PreviewWindow::placeOn(const QRect &monitor)
 {
-    return QRect(screen.width() - (kWidth + kEdgeGap), kEdgeGap, kWidth, screen.height() - 2 * kEdgeGap);
+    return QRect(monitor.right() + 1 - (kWidth + kEdgeGap), monitor.top() + kEdgeGap, kWidth,
+                 monitor.height() - 2 * kEdgeGap);
+}
+
+QRect PreviewWindow::primaryMonitor()
+{
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry() : QRect();
 }
 
 void PreviewWindow::processPendingEvents()
@@ -106,8 +113,8 @@ void PreviewWindow::onShow()
     viewer_->navigate(PreviewAddress::forShowing(previewRequest_, companyNumber_, scripts, programFolder_()),
                       written_);
 
-    // The primary screen's full size, not its work area.
-    const QRect place = placeOn(QGuiApplication::primaryScreen()->geometry().size());
+    // The primary monitor's full rectangle, not its work area.
+    const QRect place = placeOn(primaryMonitor());
     resize(place.width(), height());
     resize(place.width(), place.height());
     move(x(), place.top());

@@ -12,7 +12,7 @@ class QPushButton;
 class ContentViewer;
 
 // The preview window "Form3": borderless, always on top, docked at the right edge of
-// the primary screen, showing a PDF file of the program folder or a company's card page. Created
+// the primary monitor, showing a PDF file of the program folder or a company's card page. Created
 // for one showing and destroyed, deferred to the event loop, after its close.
 class PreviewWindow : public QWidget {
     Q_OBJECT
@@ -32,9 +32,11 @@ public:
     void requestClose();
     bool closing() const { return closing_; }
 
-    // The window's place on a primary screen of the given full size: 800 wide, 25 pixels free
-    // above, to the right and below. Nothing is clamped.
-    static QRect placeOn(const QSize &screen);
+    // The window's place on a primary monitor of the given full rectangle (which need not start at
+    // 0,0): 800 wide, 25 pixels free above, to the right and below. Nothing is clamped.
+    static QRect placeOn(const QRect &monitor);
+    // The primary monitor's full rectangle in the desktop's logical coordinates.
+    static QRect primaryMonitor();
     // Processes the pending events until none is left, including the deferred destruction of
     // windows closed at this level.
     static void processPendingEvents();

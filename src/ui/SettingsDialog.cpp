@@ -1,4 +1,5 @@
 #include "ui/SettingsDialog.h"
+#include "ui/MonitorPlace.h"
 
 #include "ui/ObjectNames.h"
 #include "core/ErrorBox.h"
@@ -241,12 +242,12 @@ void SettingsDialog::closing()
 
 void SettingsDialog::moveToScreenCentre()
 {
-    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QScreen *s = MonitorPlace::monitorFor(*this);
     if (!s)
         return;
     // The frame is known only after the first showing; before it the client area is centred.
     const QSize outer = frameGeometry().size().expandedTo(size());
-    move(s->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
+    move(MonitorPlace::centred(s->geometry(), outer));
 }
 
 void SettingsDialog::resizeEvent(QResizeEvent *event)

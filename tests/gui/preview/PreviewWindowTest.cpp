@@ -118,9 +118,9 @@ TEST_F(PreviewWindowTest, DocksAtTheRightEdgeBorderlessOnTopWithTheHelpPdf)
     QObject::connect(child<ContentViewer>(window, "WebBrowser1"), &ContentViewer::pdfFirstPagePainted,
                      [&] { painted = true; });
 
-    // The place follows the primary screen's full size; a child run on another screen says what
-    // it expects.
-    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    // The place follows the primary monitor's full rectangle; a child run on another screen says
+    // what it expects.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QRect expected = PreviewWindow::placeOn(screen);
     if (const QByteArray place = qgetenv("MV_EXPECT_PLACE"); !place.isEmpty()) {
         const QList<QByteArray> v = place.split(',');
@@ -230,7 +230,7 @@ TEST_F(PreviewWindowTest, CloseButtonClosesAndTheEventLoopDestroysTheWindowLater
     form->showHelp();
     QPointer<PreviewWindow> window = form->previewWindow();
     ASSERT_TRUE(window);
-    const QRect place = PreviewWindow::placeOn(QGuiApplication::primaryScreen()->geometry().size());
+    const QRect place = PreviewWindow::placeOn(PreviewWindow::primaryMonitor());
     ASSERT_TRUE(
         waitFor([&] { return xGeometry(window->winId()) == place && window->windowHandle()->isExposed(); }));
     QStringList navigations;

@@ -60,21 +60,25 @@ TEST(PreviewAddress, DefaultScriptsAndTheClosingPage)
               QStringLiteral("file:///C:/Rizarud/index.html"));
 }
 
-TEST(PreviewPlace, FollowsTheFullScreenSizeUnclamped)
+TEST(PreviewPlace, FollowsThePrimaryMonitorsFullRectangleUnclamped)
 {
     struct {
-        QSize screen;
+        QRect monitor;
         QRect expected;
     } cases[] = {
-        {{1024, 768}, {199, 25, 800, 718}},
-        {{1280, 1024}, {455, 25, 800, 974}},
-        {{1920, 1080}, {1095, 25, 800, 1030}},
+        {{0, 0, 1024, 768}, {199, 25, 800, 718}},
+        {{0, 0, 1280, 1024}, {455, 25, 800, 974}},
+        {{0, 0, 1920, 1080}, {1095, 25, 800, 1030}},
         // Smaller than the window: it reaches past the left edge.
-        {{640, 480}, {-185, 25, 800, 430}},
+        {{0, 0, 640, 480}, {-185, 25, 800, 430}},
+        // Monitors right of, below and above left of the desktop's origin (logical coordinates).
+        {{1024, 0, 1024, 768}, {1223, 25, 800, 718}},
+        {{0, 768, 1280, 1024}, {455, 793, 800, 974}},
+        {{-1920, -200, 1920, 1080}, {-825, -175, 800, 1030}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PreviewWindow::placeOn(c.screen), c.expected)
-            << c.screen.width() << "x" << c.screen.height();
+        EXPECT_EQ(PreviewWindow::placeOn(c.monitor), c.expected)
+            << c.monitor.x() << "," << c.monitor.y() << " " << c.monitor.width() << "x" << c.monitor.height();
 }
 
 TEST(ViewerAddress, SortsAddressesByWhatShowsThem)
