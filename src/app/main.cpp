@@ -1,4 +1,5 @@
 #include "app/ErrorDialog.h"
+#include "app/ExitWrites.h"
 #include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "db/TrustStore.h"
@@ -7,6 +8,7 @@
 #include "platform/CoreDumps.h"
 #include "platform/HotKey.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "settings/SettingsPath.h"
 #include "resources/Style.h"
 #include "ui/SettingsDialog.h"
@@ -43,9 +45,21 @@ int main(int argc, char *argv[])
             settingsFilePath, [&tray](std::uint16_t code) { tray.hotKey()->setCode(code); });
     });
 
+    // The ends other than the exit command: each writes what the command and the end below write.
+    // The session's signals take the command's own way; an exit() inside the loop (the X server
+    // gone) writes from its handler; the session manager's save request writes ahead, in case the
+    // logout then kills the program.
+    ExitWrites exitWrites([&tray] { tray.writeDueSettingsSilently(); });
+    const TerminationSignals terminationSignals(
+        [&tray](int) { ErrorBox::guarded([&tray] { tray.quit(); }); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &tray,
+                     [&tray] { ErrorBox::guarded([&tray] { tray.commitSettings(); }); });
+
     tray.startUp();
-    const int rc = app.exec();
+    // An exit asked for in the dialog start-up opened ends before the loop would begin.
+    const int rc = tray.quitRequested() ? 0 : app.exec();
     if (SettingsDialog *settings = tray.madeSettingsDialog())
         settings->saveIfOpen();
+    exitWrites.disarm();
     return rc;
 }
