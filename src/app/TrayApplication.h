@@ -70,7 +70,6 @@ public:
     // The exit command; also what a termination signal does. Once it has ended the loop, a further
     // call does nothing.
     void quit();
-    bool quitRequested() const { return quitRequested_; }
     void onAlertMessageClick();
 
     // At the session manager's save request (logout may follow with SIGKILL): the hot key and an

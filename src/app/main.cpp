@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -55,9 +56,10 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &tray,
                      [&tray] { ErrorBox::guarded([&tray] { tray.commitSettings(); }); });
 
-    tray.startUp();
-    // An exit asked for in the dialog start-up opened ends before the loop would begin.
-    const int rc = tray.quitRequested() ? 0 : app.exec();
+    // Start-up runs inside the loop: an exit asked for while the settings it may open are shown
+    // then ends their loop and this one together (before exec() an exit request does nothing).
+    QTimer::singleShot(0, &tray, [&tray] { tray.startUp(); });
+    const int rc = app.exec();
     if (SettingsDialog *settings = tray.madeSettingsDialog())
         settings->saveIfOpen();
     exitWrites.disarm();

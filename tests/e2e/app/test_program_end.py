@@ -66,8 +66,9 @@ class EndWithTheSettingsOpen(ProgramTestCase):
         self.assertEqual((written.encode(), replaced), (before, 0))
 
 
-class XServerGone(ProgramTestCase):
-    """The program on an X server of its own, which is then ended under it."""
+class FirstStartOnAnOwnDisplay(ProgramTestCase):
+    """The program's first start on an X server of its own: the settings open at once, before any
+    tray, and a company number is typed into them; then the program is ended."""
 
     def setUp(self):
         super().setUp()
@@ -81,6 +82,16 @@ class XServerGone(ProgramTestCase):
         self.display = ':' + number
         self.addCleanup(self.stop_server)
 
+        self.folder = self.program_folder()
+        self.folder.start({'DISPLAY': self.display, 'XAUTHORITY': ''})
+        dialog = wait_until(lambda: self.on_own_display('search', '--onlyvisible', '--name',
+                                                        '^' + SETTINGS_TITLE + '$'), timeout=10)
+        self.assertTrue(dialog, 'the settings dialog did not open')
+        self.on_own_display('mousemove', '--window', dialog[0], '120', '17', 'click', '1')
+        self.on_own_display('type', '--delay', '20', '87654321')
+        pump(0.5)
+        self.assertIsNone(self.folder.read_ini())
+
     def stop_server(self):
         if self.server.poll() is None:
             self.server.terminate()
@@ -90,27 +101,24 @@ class XServerGone(ProgramTestCase):
         return subprocess.run(['xdotool', *args], capture_output=True, text=True,
                               env=dict(os.environ, DISPLAY=self.display)).stdout.split()
 
-    def test_what_the_open_settings_owe_is_written(self):
-        # The first start opens the settings: a company number is typed, then the server ends.
-        f = self.program_folder()
-        f.start({'DISPLAY': self.display, 'XAUTHORITY': ''})
-        dialog = wait_until(lambda: self.on_own_display('search', '--onlyvisible', '--name',
-                                                        '^' + SETTINGS_TITLE + '$'), timeout=10)
-        self.assertTrue(dialog, 'the settings dialog did not open')
-        self.on_own_display('mousemove', '--window', dialog[0], '120', '17', 'click', '1')
-        self.on_own_display('type', '--delay', '20', '87654321')
-        pump(0.5)
-        self.assertIsNone(f.read_ini())
-
-        self.server.terminate()
-        self.server.wait()
-        rc = f.process.wait(timeout=15)
-        self.assertNotIn(rc, (0, -signal.SIGKILL, -signal.SIGSEGV, -signal.SIGABRT))
-        written = f.read_ini()
+    def assert_written(self):
+        written = self.folder.read_ini()
         self.assertIsNotNone(written, 'nothing was written')
         for key in ('Edit1_Text=87654321', 'FormVersion=0', 'Count=3', 'Hotkey=49231'):
             self.assertIn(key, written)
-        self.assertEqual(sorted(n for n in os.listdir(f.path) if 'INI' in n), ['mirvaklon.INI'])
+        self.assertEqual(sorted(n for n in os.listdir(self.folder.path) if 'INI' in n), ['mirvaklon.INI'])
+
+    def test_sigterm_while_the_first_settings_are_open(self):
+        self.folder.process.terminate()
+        self.assertEqual(self.folder.process.wait(timeout=15), 0)
+        self.assert_written()
+
+    def test_the_x_server_ending_under_it_writes_what_was_due(self):
+        self.stop_server()
+        rc = self.folder.process.wait(timeout=15)
+        # Qt ends the program itself, with exit(1): no crash, no kill.
+        self.assertNotIn(rc, (0, -signal.SIGKILL, -signal.SIGSEGV, -signal.SIGABRT))
+        self.assert_written()
 
 
 if __name__ == '__main__':
