@@ -82,8 +82,16 @@ class FirstStartOnAnOwnDisplay(ProgramTestCase):
         self.display = ':' + number
         self.addCleanup(self.stop_server)
 
+        # The session manager a desktop runs, on its local socket.
+        self.manager = subprocess.Popen([os.environ['MV_SESSION_MANAGER']], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        self.addCleanup(self.stop_manager)
+        address = self.manager.stdout.readline().strip().partition('SESSION_MANAGER=')[2]
+        self.assertTrue(address, 'the session manager did not start')
+
         self.folder = self.program_folder()
-        self.folder.start({'DISPLAY': self.display, 'XAUTHORITY': ''})
+        self.folder.start({'DISPLAY': self.display, 'XAUTHORITY': '', 'SESSION_MANAGER': address})
+        self.assertEqual(self.manager.stdout.readline().strip(), 'registered')
         dialog = wait_until(lambda: self.on_own_display('search', '--onlyvisible', '--name',
                                                         '^' + SETTINGS_TITLE + '$'), timeout=10)
         self.assertTrue(dialog, 'the settings dialog did not open')
@@ -96,6 +104,11 @@ class FirstStartOnAnOwnDisplay(ProgramTestCase):
         if self.server.poll() is None:
             self.server.terminate()
             self.server.wait()
+
+    def stop_manager(self):
+        self.manager.stdin.close()
+        self.manager.wait()
+        self.manager.stdout.close()
 
     def on_own_display(self, *args):
         return subprocess.run(['xdotool', *args], capture_output=True, text=True,
@@ -111,6 +124,14 @@ class FirstStartOnAnOwnDisplay(ProgramTestCase):
     def test_sigterm_while_the_first_settings_are_open(self):
         self.folder.process.terminate()
         self.assertEqual(self.folder.process.wait(timeout=15), 0)
+        self.assert_written()
+
+    def test_the_logout_save_request_writes_before_a_kill(self):
+        self.manager.stdin.write('save\n')
+        self.manager.stdin.flush()
+        self.assertEqual(self.manager.stdout.readline().strip(), 'done 1')
+        self.folder.process.kill()
+        self.folder.process.wait()
         self.assert_written()
 
     def test_the_x_server_ending_under_it_writes_what_was_due(self):
