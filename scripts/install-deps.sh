@@ -6,6 +6,7 @@ BUILD_PKGS=(
   cmake ninja-build g++ pkg-config clang clang-format openssl
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-webengine-dev
   libmariadb-dev libssl-dev libatspi2.0-dev libglib2.0-dev libx11-dev libxcb1-dev libgtest-dev
+  libsm-dev libice-dev   # the desktop tests' session manager
   fonts-dejavu-core
 )
 TEST_PKGS=(

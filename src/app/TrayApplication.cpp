@@ -227,10 +227,33 @@ void TrayApplication::showLastDocument()
 
 void TrayApplication::quit()
 {
+    if (quitRequested_)
+        return;
     // A lookup still waiting is broken off now; its thread removes what it wrote.
     lookupJobs_.abandon();
     settings_.writeInteger(StoredKeys::kHotKey, hotKey_->code());
+    // Set after the write: a refused one is shown and the command can be tried again.
+    quitRequested_ = true;
     QCoreApplication::quit();
+}
+
+void TrayApplication::commitSettings()
+{
+    settings_.writeInteger(StoredKeys::kHotKey, hotKey_->code());
+    if (SettingsDialog *dialog = settingsDialog_.made())
+        dialog->saveCopyIfOpen();
+}
+
+void TrayApplication::writeDueSettingsSilently() noexcept
+{
+    if (!quitRequested_) {
+        try {
+            settings_.writeInteger(StoredKeys::kHotKey, hotKey_->code());
+        } catch (...) {
+        }
+    }
+    if (SettingsDialog *dialog = settingsDialog_.made())
+        dialog->saveIfOpenSilently();
 }
 
 void TrayApplication::process(const QString &text)

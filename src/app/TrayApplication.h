@@ -67,8 +67,17 @@ public:
     void openSettings();
     void showHelp();
     void showLastDocument();
+    // The exit command; also what a termination signal does. Once it has ended the loop, a further
+    // call does nothing.
     void quit();
     void onAlertMessageClick();
+
+    // At the session manager's save request (logout may follow with SIGKILL): the hot key and an
+    // open settings dialog's values are written now; the dialog stays open.
+    void commitSettings();
+    // For an end by exit() inside the loop (Qt's X11 plugin when the X server is gone): what quit()
+    // and the end after the loop would have written, with no window shown and no error thrown.
+    void writeDueSettingsSilently() noexcept;
 
     // Reads the activation mode the way start-up and the settings command do.
     int activationMode();
@@ -111,6 +120,7 @@ private:
     QString companyNumber_;   // the configured company number
     QString previewRequest_;   // a PDF file name or a company number, read by the preview window
     QString partnerPick_;
+    bool quitRequested_ = false;
 
     SettingsStore settings_;
     LastMemory memory_;

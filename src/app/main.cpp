@@ -1,4 +1,5 @@
 #include "app/ErrorDialog.h"
+#include "app/ExitWrites.h"
 #include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "db/TrustStore.h"
@@ -7,6 +8,7 @@
 #include "platform/CoreDumps.h"
 #include "platform/HotKey.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "settings/SettingsPath.h"
 #include "resources/Style.h"
 #include "ui/SettingsDialog.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -43,9 +46,22 @@ int main(int argc, char *argv[])
             settingsFilePath, [&tray](std::uint16_t code) { tray.hotKey()->setCode(code); });
     });
 
-    tray.startUp();
+    // The ends other than the exit command: each writes what the command and the end below write.
+    // The session's signals take the command's own way; an exit() inside the loop (the X server
+    // gone) writes from its handler; the session manager's save request writes ahead, in case the
+    // logout then kills the program.
+    ExitWrites exitWrites([&tray] { tray.writeDueSettingsSilently(); });
+    const TerminationSignals terminationSignals(
+        [&tray](int) { ErrorBox::guarded([&tray] { tray.quit(); }); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &tray,
+                     [&tray] { ErrorBox::guarded([&tray] { tray.commitSettings(); }); });
+
+    // Start-up runs inside the loop: an exit asked for while the settings it may open are shown
+    // then ends their loop and this one together (before exec() an exit request does nothing).
+    QTimer::singleShot(0, &tray, [&tray] { tray.startUp(); });
     const int rc = app.exec();
     if (SettingsDialog *settings = tray.madeSettingsDialog())
         settings->saveIfOpen();
+    exitWrites.disarm();
     return rc;
 }

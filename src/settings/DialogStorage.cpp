@@ -147,6 +147,12 @@ void DialogStorage::save()
 {
     if (!restored_)
         return;
+    writeAll();
+    saved_ = true;
+}
+
+void DialogStorage::writeAll()
+{
     auto write = [this](const QString &section, const QString &key, const QString &value) {
         IniFile(pathProvider_()).write(section, key, value);
     };
@@ -165,11 +171,16 @@ void DialogStorage::save()
         for (qsizetype i = 0; i < items.size(); ++i)
             write(sub, itemKey(i), storedText(items[i]));
     }
-    saved_ = true;
 }
 
 void DialogStorage::saveIfOpen()
 {
     if (restored_ && !saved_)
         save();
+}
+
+void DialogStorage::saveCopyIfOpen()
+{
+    if (restored_ && !saved_)
+        writeAll();
 }

@@ -49,11 +49,16 @@ public:
     void save();
     // At program end: saves only when the values were restored and not saved since.
     void saveIfOpen();
+    // At the session manager's save request: writes as saveIfOpen() does but leaves the values
+    // unsaved, so that the closing or the end writes them again with what changed meanwhile.
+    void saveCopyIfOpen();
 
     bool restored() const { return restored_; }
     bool saved() const { return saved_; }
 
 private:
+    void writeAll();
+
     std::function<QString()> pathProvider_;
     QString section_;
     std::vector<StoredProp> props_;

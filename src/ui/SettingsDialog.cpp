@@ -213,6 +213,19 @@ void SettingsDialog::saveIfOpen()
     ErrorBox::guarded([this] { storage_->saveIfOpen(); });
 }
 
+void SettingsDialog::saveIfOpenSilently() noexcept
+{
+    try {
+        storage_->saveIfOpen();
+    } catch (...) {
+    }
+}
+
+void SettingsDialog::saveCopyIfOpen()
+{
+    ErrorBox::guarded([this] { storage_->saveCopyIfOpen(); });
+}
+
 void SettingsDialog::setVisible(bool visible)
 {
     if (visible && !isVisible())

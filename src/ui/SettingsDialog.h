@@ -37,6 +37,12 @@ public:
     static constexpr int kBuiltInItemIndex = 1;
     // At program end: saves only while the dialog is open (restored and not saved).
     void saveIfOpen();
+    // The same for an end by exit() (the X server gone), when no window may open: a refused write
+    // is dropped unseen.
+    void saveIfOpenSilently() noexcept;
+    // At the session manager's save request: the values reach the file while the dialog stays
+    // open; its closing or the end saves them again.
+    void saveCopyIfOpen();
 
     bool isRecordingKeys() const { return recordingKeys_; }
 

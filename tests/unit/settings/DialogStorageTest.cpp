@@ -408,6 +408,34 @@ TEST(DialogStorage, MarksDecideWhatTheProgramEndWrites)
     EXPECT_EQ(dir.bytes(), kBuiltInFile);
 }
 
+TEST(DialogStorage, TheSessionSaveRequestWritesTheOpenValuesAndLeavesThemDue)
+{
+    TestFolder dir;
+    Dialog d(dir);
+    d.storage.saveCopyIfOpen();
+    EXPECT_FALSE(dir.exists()) << "nothing to save before the first opening";
+
+    d.storage.restore();
+    d.form = changedForm();
+    d.storage.saveCopyIfOpen();
+    Dialog reader(dir);
+    reader.storage.restore();
+    EXPECT_EQ(reader.form, changedForm()) << "the open values are in the file";
+    EXPECT_FALSE(d.storage.saved());
+
+    // The logout is cancelled and the user goes on: the end (or the closing) writes the later values.
+    d.form.edit1 = QStringLiteral("87654321");
+    d.storage.saveIfOpen();
+    Dialog after(dir);
+    after.storage.restore();
+    EXPECT_EQ(after.form.edit1, QStringLiteral("87654321"));
+
+    // Once saved, a save request has nothing more to write.
+    ASSERT_TRUE(QFile::remove(dir.path()));
+    d.storage.saveCopyIfOpen();
+    EXPECT_FALSE(dir.exists());
+}
+
 TEST(DialogStorage, TheFirstRefusedWriteEndsTheSave)
 {
     TestFolder dir;
