@@ -12,6 +12,7 @@ BUILD_PKGS=(
 TEST_PKGS=(
   xvfb xauth openbox trayer xcompmgr xdotool xclip x11-utils imagemagick
   x11-xserver-utils   # xrandr: the two-monitor desktop tests make their monitors with it
+  x11-xkb-utils   # setxkbmap: the keyboard tests type on a Czech layout
   dbus at-spi2-core python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0
   mariadb-server-core mariadb-client-core
   qt6-qpa-plugins libqt6svg6 procps psmisc

@@ -7,6 +7,8 @@
 # one `xrandr --setmonitor` argument list per entry, entries separated by ",", a "*" before the
 # name marks the primary one; the first should take over the output "screen", e.g.
 #   MV_SCREEN=2048x768 MV_MONITORS="LEFT 1024/270x768/203+0+0 screen,*RIGHT 1024/270x768/203+1024+0 none"
+# MV_LAYOUT gives setxkbmap's arguments for the keyboard (the server's default is a US keyboard),
+# e.g. MV_LAYOUT=cz.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -48,6 +50,12 @@ for _ in $(seq 1 200); do
     && xwininfo -root -tree 2>/dev/null | grep -q '"panel"' && break
   sleep 0.05
 done
+
+# The keyboard last: the clients now running keep the server from resetting it.
+if [ -n "${MV_LAYOUT:-}" ]; then
+  read -ra layout <<<"$MV_LAYOUT"
+  setxkbmap "${layout[@]}"
+fi
 
 status=0
 "$@" || status=$?

@@ -1,6 +1,8 @@
 #include "keys/KeyEventCodes.h"
 
 #include <QKeyEvent>
+#include <iterator>
+#include <string>
 
 #ifndef Q_OS_WIN
 #include <X11/keysym.h>   // keysym values only, nothing is linked
@@ -173,6 +175,33 @@ int fromKeycode(quint32 keycode)
     }
 }
 
+// The key's code from what it carries unshifted and shifted: a digit on either level makes the
+// digit key (Czech and French rows type other marks unshifted); then a letter, a mark a US
+// layout has unshifted, or a key that is no character (F5, Home ...); else its position.
+// Shifted US marks unshifted (Czech ")" and "!") name another key of the US layout, not this one.
+int fromLevels(quint32 keycode, KeyLevels levels)
+{
+    for (const quint32 keysym : {levels.plain, levels.shifted})
+        if (keysym >= XK_0 && keysym <= XK_9)
+            return '0' + int(keysym - XK_0);
+    const quint32 plain = levels.plain;
+    if ((plain >= XK_a && plain <= XK_z) || (plain >= XK_A && plain <= XK_Z))
+        return fromAscii(char16_t(plain));
+    if (plain >= 0x20 && plain <= 0x7e) {
+        static const char16_t kUnshifted[] = u" ;=,-./`[\\]'";
+        if (std::char_traits<char16_t>::find(kUnshifted, std::size(kUnshifted) - 1, char16_t(plain)))
+            return fromAscii(char16_t(plain));
+    } else if (const int vk = fromKeysym(plain)) {
+        return vk;
+    }
+    return fromKeycode(keycode);
+}
+
+bool isKeypad(quint32 keysym)
+{
+    return keysym >= XK_KP_Space && keysym <= XK_KP_9;
+}
+
 #endif   // !Q_OS_WIN
 
 }   // namespace
@@ -232,10 +261,18 @@ int virtualKeyOf(int qtKey, bool keypad)
 
 int virtualKeyOf(const QKeyEvent &event)
 {
+    return virtualKeyOf(event, KeyLevels{});
+}
+
+int virtualKeyOf(const QKeyEvent &event, [[maybe_unused]] KeyLevels levels)
+{
 #ifdef Q_OS_WIN
     // There the native virtual key is the code itself.
     return int(event.nativeVirtualKey());
 #else
+    // The keypad follows Num Lock, as on Windows: keypad 1 or End, whatever the key carries.
+    if (levels.plain != 0 && !isKeypad(event.nativeVirtualKey()))
+        return fromLevels(event.nativeScanCode(), levels);
     // The keysym names the key even when Shift changed what Qt reports (Shift+1 is Key_Exclam).
     if (const int vk = fromKeysym(event.nativeVirtualKey()))
         return vk;

@@ -10,6 +10,7 @@
 #include "ui/RadioGroup.h"
 #include "keys/ShortcutText.h"
 #include "keys/KeyEventCodes.h"
+#include "platform/KeyboardLevels.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -334,10 +335,14 @@ void SettingsDialog::onKeyDown(QKeyEvent *event)
 {
     ErrorBox::guarded([this, event] {
         const Qt::KeyboardModifiers mods = event->modifiers();
+        // AltGr is Ctrl+Alt on Windows, and so it is recorded; Qt on X11 reports it apart.
+        const bool altGr = mods.testFlag(Qt::GroupSwitchModifier);
+        const int virtualKey =
+            virtualKeyOf(*event, keyLevelsOf(event->nativeScanCode(), event->nativeModifiers()));
         ShortcutText::Recorded recorded;
-        if (!ShortcutText::record(virtualKeyOf(*event), mods.testFlag(Qt::ShiftModifier),
-                                  mods.testFlag(Qt::ControlModifier), mods.testFlag(Qt::AltModifier),
-                                  recorded))
+        if (!ShortcutText::record(virtualKey, mods.testFlag(Qt::ShiftModifier),
+                                  mods.testFlag(Qt::ControlModifier) || altGr,
+                                  mods.testFlag(Qt::AltModifier) || altGr, recorded))
             return;
         activationGroup_->setItemText(2, kCustomCaption + QStringLiteral(" (") + recorded.text +
                                              QLatin1Char(')'));

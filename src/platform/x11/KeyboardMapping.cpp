@@ -57,3 +57,17 @@ std::uint16_t KeyboardMapping::modifierMaskOf(xcb_keysym_t keysym) const
         }
     return mask;
 }
+
+KeyLevels KeyboardMapping::levelsOf(xcb_keycode_t keycode, unsigned group) const
+{
+    if (keycode < minKeycode_ || group > 1 || keysymsPerKeycode_ == 0)
+        return {};
+    const std::size_t first = std::size_t(keycode - minKeycode_) * keysymsPerKeycode_;
+    if (first + keysymsPerKeycode_ > keysyms_.size())
+        return {};
+    auto column = [&](int at) { return at < keysymsPerKeycode_ ? keysyms_[first + at] : 0; };
+    unsigned from = 2 * group;
+    if (column(from) == 0 && column(from + 1) == 0)
+        from = 0;
+    return {column(from), column(from + 1)};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keys/KeyLevels.h"
+
 #include <cstdint>
 #include <vector>
 #include <xcb/xcb.h>
@@ -15,6 +17,10 @@ public:
     xcb_keycode_t keycodeOf(xcb_keysym_t keysym) const;
     // The modifier bits whose keys carry the keysym (Num_Lock usually gives Mod2); 0 if none.
     std::uint16_t modifierMaskOf(xcb_keysym_t keysym) const;
+    // The keysyms on the key's first two levels in keyboard group 0 or 1 (the core mapping holds
+    // those two in its first four columns; a group the key lacks falls back to the first, as XKB
+    // wraps it); empty for other groups and unknown keys.
+    KeyLevels levelsOf(xcb_keycode_t keycode, unsigned group) const;
 
 private:
     bool keyCarries(xcb_keycode_t keycode, xcb_keysym_t keysym) const;

@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstring>
 
 #define XK_MISCELLANY
+#define XK_XKB_KEYS
 #include <X11/keysymdef.h>
 #include <X11/extensions/XKB.h>
 
@@ -29,6 +31,13 @@ std::uint16_t altModifier(const KeyboardMapping &map)
     if (mask == 0 || (mask & XCB_MOD_MASK_1))
         return XCB_MOD_MASK_1;
     return std::uint16_t(mask & -mask);   // the lowest of them
+}
+
+// The modifier of the AltGr key (ISO_Level3_Shift, or Mode_switch on older maps); 0 if none.
+std::uint16_t levelThreeModifier(const KeyboardMapping &map)
+{
+    const std::uint16_t mask = map.modifierMaskOf(XK_ISO_Level3_Shift) | map.modifierMaskOf(XK_Mode_switch);
+    return std::uint16_t(mask & -mask);
 }
 
 }   // namespace
@@ -86,13 +95,27 @@ X11HotKeyBackend::Plan X11HotKeyBackend::plan() const
     if (result.keycode == 0)
         return result;
 
+    std::uint16_t modifiers = 0;
     if (code_ & kShiftBit)
-        result.modifiers |= XCB_MOD_MASK_SHIFT;
+        modifiers |= XCB_MOD_MASK_SHIFT;
     if (code_ & kCtrlBit)
-        result.modifiers |= XCB_MOD_MASK_CONTROL;
+        modifiers |= XCB_MOD_MASK_CONTROL;
     if (code_ & kAltBit)
-        result.modifiers |= altModifier(map);
-    const std::uint16_t numLock = map.modifierMaskOf(XK_Num_Lock) & ~result.modifiers;
+        modifiers |= altModifier(map);
+    result.modifierSets.push_back(modifiers);
+    // On Windows AltGr is Ctrl+Alt, so AltGr+K and Ctrl+AltGr+K give Ctrl+Alt+K there; here
+    // AltGr is a modifier of its own (ISO_Level3_Shift), which takes the place of Ctrl+Alt.
+    const std::uint16_t ctrlAlt = XCB_MOD_MASK_CONTROL | altModifier(map);
+    const std::uint16_t altGr = levelThreeModifier(map);
+    if ((modifiers & ctrlAlt) == ctrlAlt && altGr != 0 && (altGr & (ctrlAlt | XCB_MOD_MASK_SHIFT)) == 0) {
+        const auto others = std::uint16_t(modifiers & ~ctrlAlt);
+        result.modifierSets.push_back(std::uint16_t(others | altGr));
+        result.modifierSets.push_back(std::uint16_t(others | altGr | XCB_MOD_MASK_CONTROL));
+    }
+    std::uint16_t used = 0;
+    for (std::uint16_t set : result.modifierSets)
+        used |= set;
+    const std::uint16_t numLock = map.modifierMaskOf(XK_Num_Lock) & ~used;
     result.lockBits = std::uint16_t(XCB_MOD_MASK_LOCK | numLock);
 
     // A grab matches its modifiers exactly, so each lock state needs a grab of its own.
@@ -102,8 +125,9 @@ X11HotKeyBackend::Plan X11HotKeyBackend::plan() const
         variants.push_back(numLock | XCB_MOD_MASK_LOCK);
     }
     for (xcb_window_t root : roots_)
-        for (std::uint16_t lock : variants)
-            result.grabs.push_back({root, result.keycode, std::uint16_t(result.modifiers | lock)});
+        for (std::uint16_t set : result.modifierSets)
+            for (std::uint16_t lock : variants)
+                result.grabs.push_back({root, result.keycode, std::uint16_t(set | lock)});
     return result;
 }
 
@@ -135,7 +159,7 @@ bool X11HotKeyBackend::take(const Plan &plan)
         return false;
     }
     keycode_ = plan.keycode;
-    modifiers_ = plan.modifiers;
+    modifierSets_ = plan.modifierSets;
     lockBits_ = plan.lockBits;
     held_ = false;
     return true;
@@ -204,7 +228,8 @@ void X11HotKeyBackend::keyPressed(const xcb_key_press_event_t *event)
     lastPress_ = event->time;
     if (repeat)
         return;
-    if ((event->state & 0xFF & ~lockBits_) != modifiers_)
+    const auto state = std::uint16_t(event->state & 0xFF & ~lockBits_);
+    if (std::find(modifierSets_.begin(), modifierSets_.end(), state) == modifierSets_.end())
         return;
     // Posted, never run inside X event dispatch: the handler may open modal dialogs.
     const unsigned generation = generation_;

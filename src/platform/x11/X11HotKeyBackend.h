@@ -29,7 +29,8 @@ private:
     // What the code needs under the current keyboard mapping; no grabs when it names no key.
     struct Plan {
         xcb_keycode_t keycode = 0;
-        std::uint16_t modifiers = 0;
+        // Each modifier state that counts as the combination: Ctrl+Alt may also be typed with AltGr.
+        std::vector<std::uint16_t> modifierSets;
         std::uint16_t lockBits = 0;
         std::vector<Grab> grabs;
     };
@@ -53,7 +54,7 @@ private:
     std::uint16_t code_ = 0;
     std::vector<Grab> grabs_;
     xcb_keycode_t keycode_ = 0;
-    std::uint16_t modifiers_ = 0;   // Shift, Control and the Alt modifier as the server has them
+    std::vector<std::uint16_t> modifierSets_;   // Shift, Control, Alt or AltGr as the server has them
     std::uint16_t lockBits_ = 0;   // Caps Lock and Num Lock, which do not change the combination
 
     bool held_ = false;

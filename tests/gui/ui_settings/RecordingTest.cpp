@@ -15,6 +15,11 @@ namespace {
 
 constexpr std::uint16_t kCtrlAltO = 49231;
 
+bool type(const char *keys)
+{
+    return runProgram("xdotool", {"key", "--delay", "20", keys}).exitCode == 0;
+}
+
 void expectCaptureMode(SettingsDialog &form, bool on)
 {
     EXPECT_EQ(form.isRecordingKeys(), on);
@@ -64,19 +69,22 @@ TEST_F(Recording, StoredCustomModeOpensInCaptureModeAndRecordsTheFirstPrintableK
         ASSERT_EQ(focused(), child<QCheckBox>(form, "CheckBox1"));
 
         // Modifiers alone are passed over.
-        QTest::keyPress(focused(), Qt::Key_Shift, Qt::ShiftModifier);
-        QTest::keyRelease(focused(), Qt::Key_Shift);
+        ASSERT_TRUE(type("shift"));
+        settle(200);
         expectCaptureMode(*form, true);
+        EXPECT_TRUE(hotKeys.empty());
 
         // The space bar ticks the box and is recorded: the press is seen first, not taken away.
-        QTest::keyClick(focused(), Qt::Key_Space);
-        EXPECT_TRUE(child<QCheckBox>(form, "CheckBox1")->isChecked());
+        ASSERT_TRUE(type("space"));
+        ASSERT_TRUE(waitFor([this] { return !hotKeys.empty(); }, 5000)) << "no key arrived";
+        EXPECT_TRUE(waitFor([this] { return child<QCheckBox>(form, "CheckBox1")->isChecked(); }, 2000));
         EXPECT_EQ(customCaption(), "vlastní ( )");
         EXPECT_EQ(hotKeys, std::vector<std::uint16_t>{0});
         expectCaptureMode(*form, false);
 
         // Capture mode is over: further keys change nothing.
-        QTest::keyClick(focused(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_TRUE(type("ctrl+alt+k"));
+        settle(200);
         EXPECT_EQ(hotKeys.size(), 1u);
     });
     EXPECT_EQ(iniValue("TForm4", "RadioGroup3_ItemIndex"), "2");
@@ -92,90 +100,60 @@ TEST_F(Recording, CustomModeClosedWithoutAKeyKeepsTheCodeAndReopensInCaptureMode
 
     whileOpen([this] {
         expectCaptureMode(*form, true);
-        QTest::keyClick(focused(), Qt::Key_K);
+        ASSERT_TRUE(type("k"));
+        ASSERT_TRUE(waitFor([this] { return !hotKeys.empty(); }, 5000)) << "no key arrived";
         EXPECT_EQ(customCaption(), "vlastní (K)");
     });
     EXPECT_EQ(hotKeys, std::vector<std::uint16_t>{75});
     EXPECT_EQ(iniValue("TForm4.RadioGroup3_Items", "Item2"), "vlastní (K)");
 }
 
+// Real key events from the X server, as a user types them on the session's US keyboard.
 TEST_F(Recording, KeyPressesInCaptureMode)
 {
     struct Case {
-        Qt::Key key;
-        Qt::KeyboardModifiers mods;
-        const char *caption;   // nullptr: passed over, capture mode stays
-        std::uint16_t code;
-    };
-    const std::vector<Case> cases{
-        {Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "vlastní (Ctrl+Alt+K)", 49227},
-        {Qt::Key_Z, Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier, "vlastní (Shift+Ctrl+Alt+Z)",
-         57434},
-        {Qt::Key_1, Qt::ShiftModifier | Qt::ControlModifier, "vlastní (Shift+Ctrl+1)", 24625},
-        {Qt::Key_O, Qt::ControlModifier | Qt::AltModifier, "vlastní (Ctrl+Alt+O)", kCtrlAltO},
-        {Qt::Key_Space, Qt::NoModifier, "vlastní ( )", 0},
-        {Qt::Key_Control, Qt::ControlModifier, nullptr, 0},
-        {Qt::Key_Alt, Qt::AltModifier, nullptr, 0},
-        {Qt::Key_Backspace, Qt::NoModifier, nullptr, 0},
-        {Qt::Key_F20, Qt::ControlModifier, nullptr, 0},
-    };
-    whileOpen([&] {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
-            // Into capture mode afresh through another mode, as a user would.
-            chooseMode(0);
-            chooseMode(2);
-            hotKeys.clear();
-            child<QCheckBox>(form, "CheckBox1")->setFocus();
-            QTest::keyClick(focused(), c.key, c.mods);
-            if (c.caption) {
-                EXPECT_EQ(customCaption(), c.caption);
-                EXPECT_EQ(hotKeys, std::vector<std::uint16_t>{c.code});
-                expectCaptureMode(*form, false);
-            } else {
-                EXPECT_EQ(customCaption(), "vlastní");
-                EXPECT_TRUE(hotKeys.empty());
-                expectCaptureMode(*form, true);
-            }
-        }
-    });
-}
-
-// Real key events from the X server, as a user types them.
-TEST_F(Recording, RealKeyboardInCaptureMode)
-{
-    struct Case {
         const char *keys;   // xdotool key names
-        const char *caption;
+        const char *caption;   // nullptr: passed over, capture mode stays
         std::uint16_t code;
     };
     const std::vector<Case> cases{
         {"ctrl+alt+k", "vlastní (Ctrl+Alt+K)", 49227},
         {"shift+ctrl+alt+z", "vlastní (Shift+Ctrl+Alt+Z)", 57434},
+        {"shift+ctrl+1", "vlastní (Shift+Ctrl+1)", 24625},
+        {"ctrl+alt+o", "vlastní (Ctrl+Alt+O)", kCtrlAltO},
         {"space", "vlastní ( )", 0},
+        // F1's code is 'p', which names P.
+        {"F1", "vlastní (p)", 80},
+        // Keypad 1 with Num Lock off is End (code 35, '#', which names no key).
+        {"KP_End", "vlastní (#)", 0},
+        {"Control_L", nullptr, 0},
+        {"Alt_L", nullptr, 0},
+        {"BackSpace", nullptr, 0},
+        {"ctrl+F20", nullptr, 0},
+        {"ctrl+alt+semicolon", nullptr, 0},
     };
-    writeIni("[TForm4]\nRadioGroup3_ItemIndex=2\n");
     whileOpen([&] {
         for (const Case &c : cases) {
             SCOPED_TRACE(c.keys);
-            if (!form->isRecordingKeys()) {
-                chooseMode(0);
-                chooseMode(2);
-            }
+            // Into capture mode afresh through another mode, as a user would.
+            chooseMode(0);
+            chooseMode(2);
             hotKeys.clear();
             child<QCheckBox>(form, "CheckBox1")->setFocus();
-            const bool ticked = child<QCheckBox>(form, "CheckBox1")->isChecked();
             ASSERT_TRUE(form->isActiveWindow());
-            ASSERT_EQ(runProgram("xdotool", {"key", "--delay", "20", c.keys}).exitCode, 0);
-            EXPECT_TRUE(QTest::qWaitFor([this] { return !hotKeys.empty(); }, 5000)) << "no key arrived";
-            EXPECT_EQ(customCaption(), c.caption);
-            EXPECT_EQ(hotKeys, std::vector<std::uint16_t>{c.code});
-            expectCaptureMode(*form, false);
-            // The focused control still gets the press: the space bar ticks the box.
-            if (QByteArray(c.keys) == "space") {
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&] { return child<QCheckBox>(form, "CheckBox1")->isChecked() != ticked; }, 2000));
+            ASSERT_TRUE(type(c.keys));
+            if (!c.caption) {
+                settle(200);
+                EXPECT_EQ(customCaption(), "vlastní");
+                EXPECT_TRUE(hotKeys.empty());
+                expectCaptureMode(*form, true);
+                // Still waiting: the next combination is the one taken.
+                ASSERT_TRUE(type("ctrl+alt+k"));
             }
+            ASSERT_TRUE(waitFor([this] { return !hotKeys.empty(); }, 5000)) << "no key arrived";
+            EXPECT_EQ(customCaption().toStdString(), c.caption ? c.caption : "vlastní (Ctrl+Alt+K)");
+            EXPECT_EQ(hotKeys, std::vector<std::uint16_t>{c.caption ? c.code : std::uint16_t(49227)});
+            expectCaptureMode(*form, false);
         }
     });
 }

@@ -87,6 +87,7 @@ struct EventCase {
     quint32 keycode;
     quint32 keysym;
     int vk;
+    KeyLevels levels{};   // what the key carries; none known for a synthesized event
 };
 
 void PrintTo(const EventCase &c, std::ostream *os)
@@ -103,7 +104,7 @@ TEST_P(FromEvent, VirtualKey)
     const QInputDevice keyboard(QStringLiteral("keyboard"), 1, QInputDevice::DeviceType::Keyboard);
     const QKeyEvent event(QEvent::KeyPress, c.key, c.modifiers, c.keycode, c.keysym, 0, QString(), false, 1,
                           &keyboard);
-    EXPECT_EQ(virtualKeyOf(event), c.vk) << c.what;
+    EXPECT_EQ(virtualKeyOf(event, c.levels), c.vk) << c.what;
 }
 
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
@@ -138,5 +139,65 @@ INSTANTIATE_TEST_SUITE_P(
                       EventCase{"synthesized keypad 5", Qt::Key_5, kKeypad, 0, 0, 101},
                       EventCase{"volume key", Qt::Key_VolumeUp, kNone, 123, XF86XK_AudioRaiseVolume, 0},
                       EventCase{"unknown", 0, kNone, 0, 0, 0}));
+
+constexpr Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+constexpr Qt::KeyboardModifiers kAltGr = Qt::GroupSwitchModifier;
+
+// Real key events carry the key's levels: the code names the key, not what the modifiers made of it.
+INSTANTIATE_TEST_SUITE_P(
+    WithLevels, FromEvent,
+    ::testing::Values(
+        // The Czech digit row types marks unshifted and digits shifted; on Windows it is the digit row.
+        EventCase{"Czech Ctrl+Alt+plus/1", Qt::Key_Plus, kCtrlAlt, 10, XK_plus, '1', {XK_plus, XK_1}},
+        EventCase{"Czech Ctrl+Alt+e caron/2", 0x11A, kCtrlAlt, 11, XK_ecaron, '2', {XK_ecaron, XK_2}},
+        EventCase{"Czech Shift+e acute/0", Qt::Key_0, kShift, 19, XK_0, '0', {XK_eacute, XK_0}},
+        // French: ampersand unshifted, the digit shifted.
+        EventCase{"French &/1", Qt::Key_Ampersand, kNone, 10, XK_ampersand, '1', {XK_ampersand, XK_1}},
+        // AltGr+K types l stroke on the Czech layout; the key is still K.
+        EventCase{"Czech AltGr+K", 0x141, kAltGr, 45, XK_lstroke, 'K', {XK_k, XK_K}},
+        EventCase{"US Shift+1", Qt::Key_Exclam, kShift, 10, XK_exclam, '1', {XK_1, XK_exclam}},
+        EventCase{"US Shift+=", Qt::Key_Plus, kShift, 21, XK_plus, 0xBB, {XK_equal, XK_plus}},
+        EventCase{"Czech z (US y position)", Qt::Key_Z, kNone, 29, XK_z, 'Z', {XK_z, XK_Z}},
+        EventCase{"Russian ef (US a position)",
+                  0x424,
+                  kNone,
+                  38,
+                  XK_Cyrillic_ef,
+                  'A',
+                  {XK_Cyrillic_ef, XK_Cyrillic_EF}},
+        // Keys whose marks are no US key's: their place on a US keyboard.
+        EventCase{"Czech Shift+Ctrl+u ring",
+                  Qt::Key_QuoteDbl,
+                  kShift | Qt::ControlModifier,
+                  47,
+                  XK_quotedbl,
+                  0xBA,
+                  {XK_uring, XK_quotedbl}},
+        EventCase{"Czech parenright (US ] position)",
+                  Qt::Key_ParenRight,
+                  kNone,
+                  35,
+                  XK_parenright,
+                  0xDD,
+                  {XK_parenright, XK_parenleft}},
+        EventCase{"Czech section (US ' position)",
+                  Qt::Key_section,
+                  kNone,
+                  48,
+                  XK_section,
+                  0xDE,
+                  {XK_section, XK_exclam}},
+        // Ctrl+Alt+F5 is a console switch in the key map's fifth level; the key is F5.
+        EventCase{"Ctrl+Alt+F5", 0, kCtrlAlt, 71, 0x1008FE05, 116, {XK_F5, XK_F5}},
+        // The keypad follows Num Lock, not what the key carries.
+        EventCase{"keypad 1, Num Lock on", Qt::Key_1, kKeypad, 87, XK_KP_1, 97, {XK_KP_End, XK_KP_1}},
+        EventCase{"keypad 1, Num Lock off", Qt::Key_End, kKeypad, 87, XK_KP_End, 35, {XK_KP_End, XK_KP_1}},
+        EventCase{"Czech dead acute (US = position)",
+                  Qt::Key_Dead_Acute,
+                  kNone,
+                  21,
+                  XK_dead_acute,
+                  0xBB,
+                  {XK_dead_acute, XK_dead_caron}}));
 
 }   // namespace
