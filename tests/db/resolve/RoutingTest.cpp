@@ -240,11 +240,18 @@ bool bringLoopbackUp()
 TEST(RoutingOnTheStandardPort, MissingPortSettingConnectsToTheDirectoryOnPort3306)
 {
     if (!qEnvironmentVariableIsSet(kPrivateNetwork)) {
-        // Root makes the namespace itself; anybody else through a user namespace of its own.
-        const QStringList unshare = ::geteuid() == 0
-                                        ? QStringList{QStringLiteral("-n")}
-                                        : QStringList{QStringLiteral("-r"), QStringLiteral("-n")};
-        if (QProcess::execute(QStringLiteral("unshare"), unshare + QStringList{QStringLiteral("true")}) != 0)
+        // Root makes the namespace itself where it may; anybody else (or a root without that
+        // right, in a container) through a user namespace of its own.
+        QStringList unshare;
+        for (const QStringList &candidate :
+             {QStringList{QStringLiteral("-n")}, QStringList{QStringLiteral("-r"), QStringLiteral("-n")}}) {
+            if (QProcess::execute(QStringLiteral("unshare"),
+                                  candidate + QStringList{QStringLiteral("true")}) == 0) {
+                unshare = candidate;
+                break;
+            }
+        }
+        if (unshare.isEmpty())
             GTEST_SKIP() << "no network namespace can be made here";
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -274,6 +281,7 @@ TEST(RoutingOnTheStandardPort, MissingPortSettingConnectsToTheDirectoryOnPort330
     // No port, user nor database in the settings: the directory's own defaults.
     h.configure(seed::kCompanyA.ico, {}, true, 0);
     ASSERT_EQ(h.routing.route(h.query, h.firma, {}), Routing::Outcome::Routed);
+    EXPECT_EQ(h.connection.port(), 3306);
     // Firma A lives on the directory's server: the company connection goes to 3306 as well.
     h.query.setSQL(QStringLiteral("select @@port, database()"));
     h.query.setParams({});

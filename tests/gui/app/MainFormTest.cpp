@@ -410,10 +410,17 @@ TEST_F(MainFormLookups, TheInvoiceYearFormatIsTheSettingsDialogsCurrentChoice)
     const QDate today = QDate::currentDate();
     const QString invoice = QString::fromStdString(seed::invoiceThisYear());
     ASSERT_TRUE(yearRuleHolds(invoice, true, today) && !yearRuleHolds(invoice, false, today));
+    // Four digits: the invoice is shown; two: the resolver leaves it alone, no lookup, no miss.
     auto formatInUse = [&]() -> std::string {
         form->lastMemory().forget();
+        form->lastMemory().setLastInput(QStringLiteral("-"));
+        errors.clear();
         resolve(invoice);
-        return form->lastMemory().lastNumber() == invoice ? "four digits" : "two digits";
+        if (form->lastMemory().lastNumber() == invoice)
+            return "four digits";
+        if (form->lastMemory().lastInput() == QStringLiteral("-") && errors.isEmpty())
+            return "two digits";
+        return "a lookup that failed: " + errors.join('\n').toStdString();
     };
     // Each opening of the dialog: the year format chosen in it (-1: left as it is), then closed.
     auto openSettings = [&](int choice) {
