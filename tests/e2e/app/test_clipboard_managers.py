@@ -89,7 +89,7 @@ class ClipboardManagers(LocalDbTestCase):
         alone = self.start_with_an_old_copy()
         without = self.later_copies(alone)
         alone.stop()
-        self.assertTrue(wait_until(lambda: not tray_icons(), timeout=5), 'the first program's icon stayed')
+        self.assertTrue(wait_until(lambda: not tray_icons(), timeout=5), "the first program's icon stayed")
 
         copyq = self.copyq()
         beside = self.start_with_an_old_copy(lambda: wait_until(lambda: self.invoice in copyq.history(), timeout=5))
