@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 from support.accessible import MenuReader
-from support.desktop import tray_icons, wait_until
+from support.desktop import empty_clipboard, tray_icons, wait_until
 
 PROGRAM_DIR = os.environ['MV_PROGRAM_DIR']
 
@@ -74,6 +74,10 @@ class ProgramTestCase(unittest.TestCase):
     icons before the next test."""
 
     def setUp(self):
+        # Each test starts with an empty clipboard, as a new session does: a start takes a text
+        # offered again just after it for a clipboard manager's refill of the text it emptied away,
+        # and that text must not be one an earlier test happened to copy last.
+        empty_clipboard()
         self.menu = MenuReader()
         # Cleanups run last to first: this one after every program has stopped.
         self.addCleanup(wait_until, lambda: not tray_icons(), timeout=5)
