@@ -41,7 +41,7 @@ class ClipboardManagers(LocalDbTestCase):
         copy_text(self.invoice)
         if before_start:
             before_start()
-        folder = self.started(self.db.settings(switches=SWITCHES))
+        folder = self.started(self.db.settings(switches=SWITCHES), keep_clipboard=True)
         pid = folder.process.pid
         windows = visible_windows(pid)
         if after_start:
