@@ -4,6 +4,7 @@
 #include "Process.h"
 #include "app/TrayApplication.h"
 #include "EventWait.h"
+#include "core/AppError.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
 #include "platform/HotKey.h"
@@ -50,6 +51,62 @@ void copyText(const QByteArray &text)
         {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")}, text);
 }
 
+// The real X11 clipboard whose emptying fails, as it does when the clipboard cannot be opened:
+// no X server can be made to refuse that on purpose.
+class UnemptiableClipboard : public ClipboardMonitor {
+public:
+    UnemptiableClipboard() : real_(createClipboardMonitor())
+    {
+        real_->onChange = [this] {
+            if (onChange)
+                onChange();
+        };
+    }
+    void enable() override { real_->enable(); }
+    void disable() override { real_->disable(); }
+    bool enabled() const override { return real_->enabled(); }
+    bool hasText() const override { return real_->hasText(); }
+    std::u16string text() const override { return real_->text(); }
+    std::optional<std::u16string> offeredText() const override { return real_->offeredText(); }
+    void empty() override { throw AppError(QStringLiteral("Cannot open clipboard: refused")); }
+
+private:
+    std::unique_ptr<ClipboardMonitor> real_;
+};
+
+// Our clipboard manager that takes the clipboard back with its last text when it is emptied
+// (tests/support/ClipKeeper.cpp); it runs while its input is open.
+class ClipKeeper {
+public:
+    ClipKeeper()
+    {
+        process_.start(QStringLiteral(MV_CLIP_KEEPER), {});
+        ready = process_.waitForStarted() && waitForLine("ready");
+    }
+    ~ClipKeeper()
+    {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(3000))
+            process_.kill();
+        process_.waitForFinished();
+    }
+    // Whether the line came within the time, the lines before it passed over; events flow meanwhile.
+    bool waitForLine(const QByteArray &line)
+    {
+        return waitFor([&] {
+            while (process_.canReadLine())
+                if (process_.readLine().trimmed() == line)
+                    return true;
+            process_.waitForReadyRead(10);
+            return false;
+        });
+    }
+    bool ready = false;
+
+private:
+    QProcess process_;
+};
+
 class MainForm : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,12 +135,11 @@ protected:
         QFile f(ini);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void start()
+    void start(std::unique_ptr<ClipboardMonitor> clipboard = createClipboardMonitor())
     {
         const QString path = ini;
-        form = std::make_unique<TrayApplication>(createClipboardMonitor(),
-                                                 std::make_unique<HotKey>(createHotKeyBackend()),
-                                                 [path] { return path; });
+        form = std::make_unique<TrayApplication>(
+            std::move(clipboard), std::make_unique<HotKey>(createHotKeyBackend()), [path] { return path; });
         QCoreApplication::processEvents();
     }
     QString lastEntry() const { return child<QAction>(form, "Posledn1")->text(); }
@@ -144,6 +200,52 @@ TEST_F(MainForm, ClipboardTextReachesTheResolverTrimmedAndOldTextIsNeverResolved
     ASSERT_TRUE(waitFor([&] { return !child<QAction>(form, "Posledn1")->isEnabled(); }));
     EXPECT_EQ(lastEntry(), QStringLiteral("poslední:"));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// A manager that prevents an empty clipboard puts the old text back as soon as the start has
+// emptied the clipboard: that is not resolved; the same text copied again later is.
+TEST_F(MainForm, AClipboardManagersRefillOfTheOldTextIsNotResolved)
+{
+    writeIni(kCardOn);
+    ClipKeeper keeper;
+    ASSERT_TRUE(keeper.ready);
+    copyText("12345679");
+    ASSERT_TRUE(keeper.waitForLine("kept 12345679"));
+    start();
+    ASSERT_TRUE(keeper.waitForLine("refilled 12345679"));
+    ASSERT_TRUE(waitFor([&] { return form->clipboardMonitor()->hasText(); }))
+        << "the refill is on the clipboard";
+    settle(500);
+    EXPECT_EQ(lastEntry(), QStringLiteral("poslední: "));
+
+    settle(2000);
+    copyText("12345679");
+    EXPECT_TRUE(waitFor([&] { return lastEntry() == QStringLiteral("poslední: 12345679"); }))
+        << lastEntry().toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A start whose emptying fails shows the failure and leaves monitoring off: a later copy is not
+// resolved until the settings command turns monitoring on (without emptying).
+TEST_F(MainForm, AClipboardThatCannotBeEmptiedLeavesMonitoringOffUntilTheSettingsCommand)
+{
+    writeIni(kCardOn);
+    copyText("12345679");
+    start(std::make_unique<UnemptiableClipboard>());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Cannot open clipboard: refused")});
+    EXPECT_FALSE(form->clipboardMonitor()->enabled());
+
+    copyText(" 12345679\n");
+    settle(500);
+    EXPECT_EQ(lastEntry(), QStringLiteral("poslední: "));
+
+    form->openSettings();
+    EXPECT_TRUE(form->clipboardMonitor()->enabled());
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(lastEntry(), QStringLiteral("poslední: ")) << "turning monitoring on resolves nothing";
+    copyText("12345679\n");
+    EXPECT_TRUE(waitFor([&] { return lastEntry() == QStringLiteral("poslední: 12345679"); }))
+        << lastEntry().toStdString();
 }
 
 TEST_F(MainForm, HotKeyModeReachesTheHandlerWhileAnotherProgramHasTheFocus)
