@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The demo's pieces, shared by scripts/run.sh and scripts/screenshots.sh (source this file):
 #   demo_start <folder>   lays out <folder>/program (the built program and a settings file),
 #                         starts the local MariaDB with the sample data in <folder>/db and the

@@ -9,10 +9,9 @@ import datetime
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
-from support.accessible import Atspi, GLib, MenuReader, accessible_app
+from support.accessible import Atspi, GLib, MenuReader, accessible_app, find
 from support.cardserver import CARD_COLOUR
 from support.desktop import (active_window, close_menu, copy_text, pump, right_click_menu, tray_icons, wait_until,
                              window_geometry, windows_named, x_property, xdotool)
@@ -135,7 +134,7 @@ def find_named(node, role, name, depth=0):
 def table_rows(app):
     """The texts of the first list's rows of the program, or None while it cannot be read."""
     try:
-        table = find_table(app)
+        table = find(app, 'table')
         if table is None:
             return None
         count = Atspi.Table.get_n_rows(table)
@@ -143,18 +142,6 @@ def table_rows(app):
         return None if None in cells else [cell.get_name() for cell in cells]
     except GLib.Error:
         return None
-
-
-def find_table(node, depth=0):
-    if node is None or depth > 12:
-        return None
-    if node.get_role_name() == 'table':
-        return node
-    for i in range(node.get_child_count()):
-        hit = find_table(node.get_child_at_index(i), depth + 1)
-        if hit is not None:
-            return hit
-    return None
 
 
 def showing(node):
