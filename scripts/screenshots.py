@@ -159,6 +159,9 @@ class Walk:
         self.menu = MenuReader()
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
         self.process = subprocess.Popen([program], env=env)
+
+    def ready(self):
+        """Waits for the tray icon and for the program on the accessibility bus."""
         need(wait_until(lambda: len(tray_icons(self.process.pid)) == 1, timeout=20), 'no tray icon')
         self.icon = tray_icons(self.process.pid)[0]
         self.app = need(wait_until(lambda: accessible_app(self.process.pid), timeout=10),
@@ -275,6 +278,7 @@ def main():
     program, out = sys.argv[1], sys.argv[2]
     walk = Walk(program, out)
     try:
+        walk.ready()
         walk.preview()
         walk.company_card()
         walk.tray_menu()
