@@ -14,6 +14,8 @@
 #include <string>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+#include "XcbSelection.h"
 #include <xcb/xfixes.h>
 
 namespace {
@@ -25,11 +27,7 @@ std::optional<std::string> last;   // the last text offered by another owner
 
 xcb_atom_t atom(const char *name)
 {
-    xcb_intern_atom_reply_t *r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_NONE;
-    std::free(r);
-    return a;
+    return internAtom(c, name);
 }
 
 void say(const char *what, const std::string &text)
@@ -40,14 +38,7 @@ void say(const char *what, const std::string &text)
 
 void notify(const xcb_selection_request_event_t *request, xcb_atom_t property)
 {
-    xcb_selection_notify_event_t n{};
-    n.response_type = XCB_SELECTION_NOTIFY;
-    n.time = request->time;
-    n.requestor = request->requestor;
-    n.selection = request->selection;
-    n.target = request->target;
-    n.property = property;
-    xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&n));
+    notifyRequestor(c, request, property);
 }
 
 // Another program asks for our text: TARGETS, or the text as UTF8_STRING, STRING or TEXT.

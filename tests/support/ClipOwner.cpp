@@ -24,17 +24,15 @@
 #include <vector>
 #include <xcb/xcb.h>
 
+#include "XcbSelection.h"
+
 namespace {
 
 xcb_connection_t *c = nullptr;
 
 xcb_atom_t atom(const char *name)
 {
-    xcb_intern_atom_reply_t *r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : XCB_NONE;
-    std::free(r);
-    return a;
+    return internAtom(c, name);
 }
 
 struct Transfer {
@@ -67,14 +65,7 @@ void report(const char *what, std::size_t sent)
 
 void notify(const xcb_selection_request_event_t *request, xcb_atom_t property)
 {
-    xcb_selection_notify_event_t n{};
-    n.response_type = XCB_SELECTION_NOTIFY;
-    n.time = request->time;
-    n.requestor = request->requestor;
-    n.selection = request->selection;
-    n.target = request->target;
-    n.property = property;
-    xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&n));
+    notifyRequestor(c, request, property);
 }
 
 void answer(const xcb_selection_request_event_t *request)
