@@ -18,10 +18,20 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // "mirvaklon --version" (a package's scripts, an administrator) answers and ends: no lock, no
+    // settings file, no display needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("mirvaklon %s\n", MV_VERSION);
+            return 0;
+        }
+    }
     tuneAllocator();
     disableCoreDumps();
     // One instance per executable and logon: a second start ends at once, before any window
