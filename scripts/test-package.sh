@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Debian package: builds it from a copy of the working tree (build-package/), checks it with
+# lintian, desktop-file-validate and appstreamcli, checks that every place carrying the version
+# agrees with CMake's, installs it, runs the installed program's desktop tests
+# (tests/e2e/package/) and purges it again, checking that nothing of it stays behind.
+# Root only (it installs the package); scripts/test.sh runs it after the release tests.
+#   MV_PACKAGE_JOBS   parallel jobs of the package build (default: every core)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+fail() { echo "test-package: $*" >&2; exit 1; }
+[ "$(id -u)" = 0 ] || fail "needs root: it installs and purges the package"
+
+version=$(sed -nE 's/^project\(mirvaklon VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || fail "no version in CMakeLists.txt's project()"
+arch=$(dpkg --print-architecture)
+out=$root/build-package
+src=$out/mirvaklon-$version
+deb=$out/mirvaklon_${version}_${arch}.deb
+
+echo "== package: build"
+# A copy of the working tree (tracked and new files, not the ignored ones); the package's CMake
+# tree of an earlier run is kept, so a second run builds only what changed.
+mkdir -p "$out"
+keep=$(find "$src" -maxdepth 1 -name 'obj-*' -type d 2>/dev/null | head -n 1 || true)
+[ -n "$keep" ] && mv "$keep" "$out/obj-kept"
+rm -rf "$src" "$out"/mirvaklon_* && mkdir -p "$src"
+git ls-files -z --cached --others --exclude-standard \
+  | tar --null --ignore-failed-read -T - -cf - | tar -C "$src" -xf -
+[ -d "$out/obj-kept" ] && mv "$out/obj-kept" "$src/$(basename "$keep")"
+start=$(date +%s)
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=${MV_PACKAGE_JOBS:-$(nproc)} nocheck" \
+  dpkg-buildpackage -b -us -uc) >"$out/build.log" 2>&1 || { tail -n 40 "$out/build.log"; fail "package build failed (build-package/build.log)"; }
+echo "package built in $(($(date +%s) - start)) s: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
+[ -f "$deb" ] || fail "no $deb"
+
+echo "== package: lintian"
+lintian --fail-on error,warning --display-info "$out"/mirvaklon_"${version}"_"${arch}".changes
+
+echo "== package: desktop entries and metainfo"
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+dpkg-deb -x "$deb" "$tree"
+desktop-file-validate "$tree/usr/share/applications/mirvaklon.desktop"
+desktop-file-validate "$tree/etc/xdg/autostart/mirvaklon.desktop"
+metainfo=$(ls "$tree"/usr/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net "$metainfo"
+
+echo "== package: one version everywhere"
+check_version() {
+  [ "$2" = "$version" ] || fail "$1 says \"$2\", CMakeLists.txt says \"$version\""
+  echo "$1: $2"
+}
+check_version debian/changelog "$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)"
+check_version "the package" "$(dpkg-deb -f "$deb" Version)"
+check_version "the man page" "$(zcat "$tree/usr/share/man/man1/mirvaklon.1.gz" | sed -nE 's/^\.TH .*"mirvaklon ([^"]+)".*/\1/p')"
+check_version "the metainfo" "$(sed -nE 's/.*<release version="([^"]+)".*/\1/p' "$metainfo" | head -n 1)"
+check_version "mirvaklon --version" "$("$tree/usr/lib/mirvaklon/mirvaklon" --version | sed -n 's/^mirvaklon //p')"
+
+echo "== package: install"
+export DEBIAN_FRONTEND=noninteractive
+apt-get install -y -q "$deb"
+dpkg -L mirvaklon >"$out/files.txt"
+
+echo "== package: the installed program on a desktop"
+export QTWEBENGINE_DISABLE_SANDBOX=1
+MV_PROGRAM_DIR=/usr/lib/mirvaklon PYTHONPATH="$root/tests/e2e" \
+  bash scripts/test-session.sh /usr/bin/python3 "$root/tests/e2e/package/test_installed.py" -v
+
+echo "== package: purge"
+MV_PACKAGE_FILES="$out/files.txt" MV_PROGRAM_DIR=/usr/lib/mirvaklon PYTHONPATH="$root/tests/e2e" \
+  bash scripts/test-session.sh /usr/bin/python3 "$root/tests/e2e/package/test_purge.py" -v
