@@ -1,6 +1,7 @@
 #include "TrayApplication.h"
 
 #include "capture/NumberFromFocus.h"
+#include "core/DataFolder.h"
 #include "core/ErrorBox.h"
 #include "core/ProgramFolder.h"
 #include "resolve/NumberRules.h"
@@ -37,20 +38,26 @@ QString trimmedControl(const QString &text)
         --end;
     return text.mid(begin, end - begin);
 }
+// The program's own settings file comes with the installation's values; a file a caller names
+// stands alone.
+SettingsStore programSettings(std::function<QString()> iniPath)
+{
+    if (iniPath)
+        return SettingsStore(std::move(iniPath), StoredKeys::kMainSection);
+    return SettingsStore(settingsFilePath, StoredKeys::kMainSection, installationSettingsPath);
+}
 }   // namespace
 
 TrayApplication::TrayApplication(std::unique_ptr<ClipboardMonitor> clipboard, std::unique_ptr<HotKey> hotKey,
                                  std::function<QString()> iniPath, QWidget *parent) :
     QWidget(parent),
-    settings_(iniPath ? std::move(iniPath) : std::function<QString()>(settingsFilePath),
-              StoredKeys::kMainSection),
-    clipboard_(std::move(clipboard)), hotKey_(std::move(hotKey)),
-    lookups_({settings_, lookupJobs_, memory_, *this, companyNumber_,
-              [this] {
-                  if (SettingsDialog *dialog = settingsDialog_.get())
-                      dialog->openForNewCompany();
-              },
-              executableFolder}),
+    settings_(programSettings(std::move(iniPath))), clipboard_(std::move(clipboard)),
+    hotKey_(std::move(hotKey)), lookups_({settings_, lookupJobs_, memory_, *this, companyNumber_,
+                                          [this] {
+                                              if (SettingsDialog *dialog = settingsDialog_.get())
+                                                  dialog->openForNewCompany();
+                                          },
+                                          dataFolder}),
     resolver_(*this, memory_, [] { return QDate::currentDate(); })
 {
     setWindowTitle(QStringLiteral("Tarvel náhledy"));

@@ -28,3 +28,9 @@ QString executableFileName()
 {
     return QFileInfo(executablePath()).fileName();
 }
+
+QString fileBaseName(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}

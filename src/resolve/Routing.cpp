@@ -5,7 +5,7 @@
 #include "resolve/NumberRules.h"
 #include "settings/SettingsStore.h"
 #include "core/AppError.h"
-#include "core/ProgramFolder.h"
+#include "core/DataFolder.h"
 #include "core/Wipe.h"
 #include "settings/StoredKeys.h"
 
@@ -36,7 +36,7 @@ TransportSecurity readTransportSecurity(const SettingsStore &storage)
                            .arg(modeText));
     TransportSecurity security{*mode, storage.readString(StoredKeys::kSslCa, QString()).trimmed()};
     if (!security.caFile.isEmpty())
-        security.caFile = QDir(executableFolder()).absoluteFilePath(security.caFile);
+        security.caFile = QDir(dataFolder()).absoluteFilePath(security.caFile);
     return security;
 }
 

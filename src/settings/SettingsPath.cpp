@@ -1,16 +1,20 @@
 #include "SettingsPath.h"
 
+#include "core/DataFolder.h"
 #include "core/ProgramFolder.h"
 
 QString settingsFileNameFor(const QString &executableFileName)
 {
-    // The last extension is replaced; a leading dot marks a hidden file, not an extension.
-    const qsizetype dot = executableFileName.lastIndexOf(QLatin1Char('.'));
-    const QString base = dot > 0 ? executableFileName.left(dot) : executableFileName;
-    return base + QStringLiteral(".INI");
+    return fileBaseName(executableFileName) + QStringLiteral(".INI");
 }
 
 QString settingsFilePath()
 {
-    return executableFolder() + settingsFileNameFor(executableFileName());
+    return dataFolder() + settingsFileNameFor(executableFileName());
+}
+
+QString installationSettingsPath()
+{
+    const QString base = fileBaseName(executableFileName());
+    return QStringLiteral("/etc/") + base + QLatin1Char('/') + base + QStringLiteral(".INI");
 }

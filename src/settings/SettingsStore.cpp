@@ -2,21 +2,40 @@
 
 #include "IniFile.h"
 #include "IniInteger.h"
+#include "StoredKeys.h"
 
-SettingsStore::SettingsStore(std::function<QString()> pathProvider, QString defaultSection) :
-    pathProvider_(std::move(pathProvider)), defaultSection_(std::move(defaultSection))
+namespace {
+
+// The sections an installation may fill in for every user: the database and the card page.
+bool isInstallationSection(const QString &section)
+{
+    return section.compare(StoredKeys::kLogOnSection, Qt::CaseInsensitive) == 0 ||
+           section.compare(StoredKeys::kHttpSection, Qt::CaseInsensitive) == 0;
+}
+
+}   // namespace
+
+SettingsStore::SettingsStore(std::function<QString()> pathProvider, QString defaultSection,
+                             std::function<QString()> installationPath) :
+    pathProvider_(std::move(pathProvider)),
+    installationPath_(std::move(installationPath)), defaultSection_(std::move(defaultSection))
 {}
 
 SettingsStore::Snapshot::Snapshot(SettingsStore &storage) : storage_(storage), taken_(!storage.snapshot_)
 {
-    if (taken_)
-        storage_.snapshot_.emplace(IniFile(storage_.pathProvider_()).document());
+    if (!taken_)
+        return;
+    storage_.snapshot_.emplace(IniFile(storage_.pathProvider_()).document());
+    if (storage_.installationPath_)
+        storage_.installationSnapshot_.emplace(IniFile(storage_.installationPath_()).document());
 }
 
 SettingsStore::Snapshot::~Snapshot()
 {
-    if (taken_)
-        storage_.snapshot_.reset();
+    if (!taken_)
+        return;
+    storage_.snapshot_.reset();
+    storage_.installationSnapshot_.reset();
 }
 
 SettingsStore::Section::Section(SettingsStore &storage, const QString &section) :
@@ -32,11 +51,25 @@ SettingsStore::Section::~Section()
 
 std::optional<QString> SettingsStore::read(const QString &ident) const
 {
+    std::optional<QString> value;
     if (snapshot_) {
         const std::optional<IniDocument> &doc = *snapshot_;
+        value = doc ? doc->value(currentSection(), ident) : std::nullopt;
+    } else {
+        value = IniFile(pathProvider_()).read(currentSection(), ident);
+    }
+    if (!value && installationPath_ && isInstallationSection(currentSection()))
+        value = readInstallation(ident);
+    return value;
+}
+
+std::optional<QString> SettingsStore::readInstallation(const QString &ident) const
+{
+    if (installationSnapshot_) {
+        const std::optional<IniDocument> &doc = *installationSnapshot_;
         return doc ? doc->value(currentSection(), ident) : std::nullopt;
     }
-    return IniFile(pathProvider_()).read(currentSection(), ident);
+    return IniFile(installationPath_()).read(currentSection(), ident);
 }
 
 QString SettingsStore::readString(const QString &ident, const QString &defaultValue) const
@@ -55,5 +88,6 @@ int SettingsStore::readInteger(const QString &ident, int defaultValue) const
 void SettingsStore::writeInteger(const QString &ident, int value)
 {
     snapshot_.reset();
+    installationSnapshot_.reset();
     IniFile(pathProvider_()).write(currentSection(), ident, QString::number(value));
 }

@@ -12,7 +12,10 @@
 class SettingsStore {
 public:
     // pathProvider is asked at every access, so the file follows the running executable.
-    SettingsStore(std::function<QString()> pathProvider, QString defaultSection);
+    // installationPath, when given, names the installation's file: keys of its sections "LogOn" and
+    // "http" that the user's file lacks are read there (the user's file wins key by key).
+    SettingsStore(std::function<QString()> pathProvider, QString defaultSection,
+                  std::function<QString()> installationPath = {});
 
     // While a Snapshot lives, reads come from one reading of the file taken when it was made, so a
     // run of reads opens the file once. Only for runs with no event processing inside: what the
@@ -61,9 +64,13 @@ private:
     QString currentSection() const { return section_.isEmpty() ? defaultSection_ : section_; }
     std::optional<QString> read(const QString &ident) const;
 
+    std::optional<QString> readInstallation(const QString &ident) const;
+
     std::function<QString()> pathProvider_;
+    std::function<QString()> installationPath_;
     QString defaultSection_;
     QString section_;
     // The Snapshot's reading: nothing inside when the file was missing or unreadable.
     std::optional<std::optional<IniDocument>> snapshot_;
+    std::optional<std::optional<IniDocument>> installationSnapshot_;
 };

@@ -92,7 +92,7 @@ void PreviewWindow::processPendingEvents()
 
 QString PreviewWindow::indexAddress() const
 {
-    return PreviewAddress::fileAddress(programFolder_(), QStringLiteral("index.html"));
+    return PreviewAddress::fileAddress(executableFolder(), QStringLiteral("index.html"));
 }
 
 void PreviewWindow::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FileHandle.h"
+#include "core/DataFolder.h"
 #include "core/ProgramFolder.h"
 
 #include <QString>
@@ -19,9 +20,10 @@ class PreviewWindow : public QWidget {
 public:
     // owner: the main form, which destroys a window still open when the program ends. previewRequest and
     // companyNumber are the main form's fields, read when the window is shown; storage is its settings
-    // accessor. programFolder gives the folder of the PDF files and of index.html.
+    // accessor. programFolder gives the folder of the PDF files (the program writes them there);
+    // index.html is read beside the executable.
     PreviewWindow(QWidget *owner, SettingsStore &storage, const QString &previewRequest,
-                  const QString &companyNumber, std::function<QString()> programFolder = executableFolder);
+                  const QString &companyNumber, std::function<QString()> programFolder = dataFolder);
     ~PreviewWindow() override;
 
     // The file just written under the requested name, which the window shows instead of opening

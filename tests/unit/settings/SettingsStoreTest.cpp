@@ -148,3 +148,69 @@ TEST(SettingsStore, ASnapshotServesItsReadsFromOneReadingUntilItEndsOrAWrite)
     dir.put("[LogOn]\nIP=fourth.example\n");
     EXPECT_EQ(fs.readString(QStringLiteral("IP"), QStringLiteral("dflt")), QStringLiteral("dflt"));
 }
+
+namespace {
+
+// The user's file and the installation's file side by side, and which one a read takes.
+struct InstallationCase {
+    const char *what;
+    const char *section;
+    const char *key;
+    const char *expected;   // with "default" as the caller's default
+};
+
+void PrintTo(const InstallationCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class InstallationValues : public testing::TestWithParam<InstallationCase> {};
+
+}   // namespace
+
+TEST_P(InstallationValues, TheUsersFileWinsKeyByKey)
+{
+    const InstallationCase &c = GetParam();
+    TestFolder dir;
+    dir.put("[LogOn]\nIP=10.0.0.1\nUser=\n[http]\nscripts=https://user.example\n[TForm1]\nHotkey=1\n");
+    dir.put(QStringLiteral("installation.INI"),
+            "[LOGON]\nIP=192.0.2.1\nSQLport=3310\nUser=everyone\n; Password=commented out\n"
+            "[http]\nscripts=https://installation.example\n[TForm1]\nHotkey=2\nFormVersion=3\n"
+            "[TForm4]\nEdit1_Text=123\n");
+    SettingsStore store([path = dir.path()] { return path; }, QStringLiteral("TForm1"),
+                        [path = dir.path(QStringLiteral("installation.INI"))] { return path; });
+    const SettingsStore::Section section(store, QString::fromLatin1(c.section));
+    EXPECT_EQ(store.readString(QString::fromLatin1(c.key), QStringLiteral("default")).toStdString(),
+              c.expected);
+    // A run of reads from one look at each file gives the same.
+    const SettingsStore::Snapshot snapshot(store);
+    EXPECT_EQ(store.readString(QString::fromLatin1(c.key), QStringLiteral("default")).toStdString(),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstallationValues,
+    testing::Values(InstallationCase{"in both: the user's", "LogOn", "IP", "10.0.0.1"},
+                    InstallationCase{"empty in the user's file still wins", "LogOn", "User", ""},
+                    InstallationCase{"only in the installation's (its section in capitals)", "LogOn",
+                                     "SQLport", "3310"},
+                    InstallationCase{"in neither", "LogOn", "Database", "default"},
+                    InstallationCase{"commented out in the installation's", "LogOn", "Password", "default"},
+                    InstallationCase{"http, in both", "http", "scripts", "https://user.example"},
+                    InstallationCase{"other sections never come from the installation", "TForm1",
+                                     "FormVersion", "default"},
+                    InstallationCase{"nor the dialog's", "TForm4", "Edit1_Text", "default"}));
+
+TEST(InstallationValues, AMissingInstallationFileOrNoneGivesTheDefault)
+{
+    TestFolder dir;
+    dir.put("[LogOn]\nIP=10.0.0.1\n");
+    SettingsStore missing([path = dir.path()] { return path; }, QStringLiteral("TForm1"),
+                          [path = dir.path(QStringLiteral("absent.INI"))] { return path; });
+    SettingsStore none([path = dir.path()] { return path; }, QStringLiteral("TForm1"));
+    for (SettingsStore *store : {&missing, &none}) {
+        const SettingsStore::Section logOn(*store, QStringLiteral("LogOn"));
+        EXPECT_EQ(store->readString(QStringLiteral("IP"), QStringLiteral("d")), QStringLiteral("10.0.0.1"));
+        EXPECT_EQ(store->readInteger(QStringLiteral("SQLport"), 3306), 3306);
+    }
+}
