@@ -60,14 +60,26 @@ check_version "mirvaklon --version" "$("$tree/usr/lib/mirvaklon/mirvaklon" --ver
 
 echo "== package: install"
 export DEBIAN_FRONTEND=noninteractive
+installed() { dpkg-query -W -f='${Status}' mirvaklon 2>/dev/null | grep -qv 'not-installed'; }
+# What an earlier run left (the same version would not be installed again).
+installed && apt-get purge -y -q mirvaklon
 apt-get install -y -q "$deb"
 dpkg -L mirvaklon >"$out/files.txt"
 
+failed=0
+run_tests() {
+  MV_PROGRAM_DIR=/usr/lib/mirvaklon PYTHONPATH="$root/tests/e2e" QTWEBENGINE_DISABLE_SANDBOX=1 \
+    bash scripts/test-session.sh /usr/bin/python3 "$@" -v || failed=1
+}
 echo "== package: the installed program on a desktop"
-export QTWEBENGINE_DISABLE_SANDBOX=1
-MV_PROGRAM_DIR=/usr/lib/mirvaklon PYTHONPATH="$root/tests/e2e" \
-  bash scripts/test-session.sh /usr/bin/python3 "$root/tests/e2e/package/test_installed.py" -v
+run_tests "$root/tests/e2e/package/test_installed.py"
 
 echo "== package: purge"
-MV_PACKAGE_FILES="$out/files.txt" MV_PROGRAM_DIR=/usr/lib/mirvaklon PYTHONPATH="$root/tests/e2e" \
-  bash scripts/test-session.sh /usr/bin/python3 "$root/tests/e2e/package/test_purge.py" -v
+MV_PACKAGE_FILES="$out/files.txt" run_tests "$root/tests/e2e/package/test_purge.py"
+# The machine is left without the package whatever happened above.
+if installed; then
+  apt-get purge -y -q mirvaklon >/dev/null
+  failed=1
+fi
+[ "$failed" = 0 ] || fail "the installed package's tests failed"
+echo "package: all checks passed"
