@@ -193,6 +193,12 @@ void TrayApplication::onHotKey()
     process(trimmedControl(numberFromFocusedField(focusedTextReader())));
 }
 
+void TrayApplication::activateFromOutside()
+{
+    if (hotKey_->active())
+        onHotKey();
+}
+
 void TrayApplication::findPartner()
 {
     // The dialog puts the pick into partnerPick_ before it closes with result 1.

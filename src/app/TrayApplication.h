@@ -63,6 +63,9 @@ public:
     // act as the user.
     void onClipboardChange();
     void onHotKey();
+    // A later start asked for the hot key's action ("--activate"): taken as a press of the hot key,
+    // so only while the hot key is the activation (granted by the desktop or not).
+    void activateFromOutside();
     void findPartner();
     void openSettings();
     void showHelp();

@@ -118,6 +118,7 @@ bool SingleInstance::acquire(const std::string &executablePath)
     if (folder.empty())
         return true;   // no place for the entry: better a second instance than none
     const std::string lockPath = folder + name;
+    channelPath_ = lockPath.substr(0, lockPath.size() - 5) + ".sock";
 
     // Close-on-exec: a viewer this program starts must not keep the entry after we end.
     const int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

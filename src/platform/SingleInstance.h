@@ -22,6 +22,12 @@ public:
     bool acquire(const std::string &executablePath);
     ~SingleInstance();
 
+    // Where the instance of this scope takes commands from later starts (InstanceCommands): beside
+    // the entry, in the same folder only the user can write. Known after acquire(), whatever it
+    // answered; empty when there is no such folder.
+    const std::string &channelPath() const { return channelPath_; }
+
 private:
     int fd_ = -1;
+    std::string channelPath_;
 };
