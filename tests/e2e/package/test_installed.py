@@ -20,6 +20,20 @@ OWN_SETTINGS = (f'[TForm4]\nEdit1_Text={COMPANY_A}\nCheckBox1_Checked=True\nRadi
                 'RadioGroup2_ItemIndex=1\nRadioGroup3_ItemIndex=1\n')
 
 
+def desktop_entry(path, group='Desktop Entry'):
+    """The keys of one group of a desktop entry file."""
+    keys, current = {}, None
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if line.startswith('['):
+                current = line.strip('[]')
+            elif current == group and '=' in line and not line.startswith('#'):
+                key, value = line.split('=', 1)
+                keys[key] = value
+    return keys
+
+
 def listing(folder):
     return sorted(os.path.relpath(os.path.join(d, f), folder) for d, ds, fs in os.walk(folder) for f in ds + fs)
 
@@ -95,14 +109,16 @@ class InstalledProgram(unittest.TestCase):
         for user in users:
             self.assertTrue(all(p.poll() is None for p in user.processes))
 
-    def test_the_autostart_entry_starts_the_program(self):
-        with open('/etc/xdg/autostart/mirvaklon.desktop', encoding='utf-8') as f:
-            entry = dict(line.rstrip('\n').split('=', 1) for line in f if '=' in line and not line.startswith('#'))
+    def test_the_autostart_entry_starts_the_program_and_the_menu_entrys_quit_action_ends_it(self):
         user = User(self, 'd')
         user.write_settings(OWN_SETTINGS)
-        program = user.start(shlex.split(entry['Exec']))
+        program = user.start(shlex.split(desktop_entry('/etc/xdg/autostart/mirvaklon.desktop')['Exec']))
         self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=15), 'no tray icon after the autostart command')
         self.assertIsNone(program.poll())
+        quitting = user.start(shlex.split(
+            desktop_entry('/usr/share/applications/mirvaklon.desktop', 'Desktop Action quit')['Exec']))
+        self.assertEqual(quitting.wait(timeout=10), 0)
+        self.assertTrue(wait_until(lambda: program.poll() is not None, timeout=10), 'the quit action did not end it')
 
 
 if __name__ == '__main__':
