@@ -29,9 +29,12 @@ rm -rf "$src" "$out"/mirvaklon_* && mkdir -p "$src"
 git ls-files -z --cached --others --exclude-standard \
   | tar --null --ignore-failed-read -T - -cf - | tar -C "$src" -xf -
 [ -d "$out/obj-kept" ] && mv "$out/obj-kept" "$src/$(basename "$keep")"
+# Without the cleaning first (-nc) when the tree was kept: the clean would remove it.
+clean=()
+[ -n "$keep" ] && clean=(-nc)
 start=$(date +%s)
 (cd "$src" && DEB_BUILD_OPTIONS="parallel=${MV_PACKAGE_JOBS:-$(nproc)} nocheck" \
-  dpkg-buildpackage -b -us -uc) >"$out/build.log" 2>&1 || { tail -n 40 "$out/build.log"; fail "package build failed (build-package/build.log)"; }
+  dpkg-buildpackage -b -us -uc "${clean[@]}") >"$out/build.log" 2>&1 || { tail -n 40 "$out/build.log"; fail "package build failed (build-package/build.log)"; }
 echo "package built in $(($(date +%s) - start)) s: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB"
 [ -f "$deb" ] || fail "no $deb"
 
