@@ -20,18 +20,25 @@ src=$out/mirvaklon-$version
 deb=$out/mirvaklon_${version}_${arch}.deb
 
 echo "== package: build"
-# A copy of the working tree (tracked and new files, not the ignored ones); the package's CMake
-# tree of an earlier run is kept, so a second run builds only what changed.
-mkdir -p "$out"
-keep=$(find "$src" -maxdepth 1 -name 'obj-*' -type d 2>/dev/null | head -n 1 || true)
-[ -n "$keep" ] && mv "$keep" "$out/obj-kept"
-rm -rf "$src" "$out"/mirvaklon_* && mkdir -p "$src"
+# A copy of the working tree (tracked and new files, not the ignored ones). The package's CMake
+# tree of an earlier run is kept; the copy is brought up to date file by file, by content, so
+# that what changed is newer than everything built before and nothing else is touched.
+mkdir -p "$src"
+stage=$out/stage
+rm -rf "$stage" "$out"/mirvaklon_* && mkdir -p "$stage"
 git ls-files -z --cached --others --exclude-standard \
-  | tar --null --ignore-failed-read -T - -cf - | tar -C "$src" -xf -
-[ -d "$out/obj-kept" ] && mv "$out/obj-kept" "$src/$(basename "$keep")"
-# Without the cleaning first (-nc) when the tree was kept: the clean would remove it.
+  | tar --null --ignore-failed-read -T - -cf - | tar -C "$stage" -xf -
+(cd "$stage" && find . -type f -print0) | while IFS= read -r -d '' f; do
+  cmp -s "$stage/$f" "$src/$f" || { mkdir -p "$(dirname "$src/$f")" && cp "$stage/$f" "$src/$f"; }
+done
+# Whatever is not in the working tree goes, the earlier run's debhelper stamps too.
+(cd "$src" && find . -path './obj-*' -prune -o -type f -print0) | while IFS= read -r -d '' f; do
+  [ -e "$stage/$f" ] || rm -f "$src/$f"
+done
+rm -rf "$stage"
+# Without the cleaning first (-nc) when there is a kept tree: the clean would remove it.
 clean=()
-[ -n "$keep" ] && clean=(-nc)
+if compgen -G "$src/obj-*" >/dev/null; then clean=(-nc); fi
 start=$(date +%s)
 (cd "$src" && DEB_BUILD_OPTIONS="parallel=${MV_PACKAGE_JOBS:-$(nproc)} nocheck" \
   dpkg-buildpackage -b -us -uc "${clean[@]}") >"$out/build.log" 2>&1 || { tail -n 40 "$out/build.log"; fail "package build failed (build-package/build.log)"; }
