@@ -7,6 +7,7 @@ BUILD_PKGS=(
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-webengine-dev
   libmariadb-dev libssl-dev libatspi2.0-dev libglib2.0-dev libx11-dev libxcb1-dev libgtest-dev
   libsm-dev libice-dev   # the desktop tests' session manager
+  libxcb-xfixes0-dev   # the desktop tests' clipboard manager that refills an emptied clipboard
   fonts-dejavu-core
 )
 TEST_PKGS=(
@@ -18,6 +19,7 @@ TEST_PKGS=(
   qt6-qpa-plugins libqt6svg6 procps psmisc
   xdg-utils file
   libnss3-tools   # certutil: a test trusts its own certificate authority for the browser engine
+  copyq   # a clipboard manager beside the program
 )
 # The Debian package (scripts/test-package.sh): its build, its checks, the users its tests make
 # (useradd, runuser) and the display access they get (xhost).

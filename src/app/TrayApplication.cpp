@@ -25,6 +25,7 @@
 #include <QFont>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <exception>
 
 namespace {
 // Clipboard and hot-key texts lose leading and trailing characters up to U+0020.
@@ -159,10 +160,25 @@ void TrayApplication::applyActivationMode(int mode, bool atStart)
     }
     hotKey_->deactivate();
     // At start the clipboard is emptied first, so text copied before the start is never resolved.
-    // If that fails, monitoring stays off until the settings command is next used.
-    if (atStart)
+    // If that fails, monitoring stays off until the settings command is next used. A clipboard
+    // manager may put the old text straight back: it is read first, so that the refill is known.
+    if (atStart) {
+        std::optional<std::u16string> before = textBeforeStart();
         clipboard_->empty();
+        managerRefill_.emptied(std::move(before));
+    }
     clipboard_->enable();
+}
+
+// An owner that does not answer costs the reader's deadline. A clipboard that cannot be read here
+// counts as one without text: the emptying then reports the failure, as it did without this read.
+std::optional<std::u16string> TrayApplication::textBeforeStart() const
+{
+    try {
+        return clipboard_->offeredText();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
 }
 
 void TrayApplication::startUp()
@@ -177,7 +193,8 @@ void TrayApplication::startUp()
 
 void TrayApplication::onClipboardChange()
 {
-    if (const std::optional<std::u16string> text = clipboard_->offeredText())
+    const std::optional<std::u16string> text = clipboard_->offeredText();
+    if (text && !managerRefill_.isRefill(text))
         process(trimmedControl(QString::fromStdU16String(*text)));
 }
 

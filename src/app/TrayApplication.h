@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/OnFirstUse.h"
+#include "capture/ManagerRefill.h"
 #include "jobs/JobRunner.h"
 #include "resolve/DocumentLookups.h"
 #include "resolve/LastMemory.h"
@@ -107,6 +108,7 @@ private:
     void showBusy(bool busy);
     void buildTrayMenu();
     void applyActivationMode(int mode, bool atStart);
+    std::optional<std::u16string> textBeforeStart() const;
     FocusedTextReader &focusedTextReader();   // focusedText_, made on first need
     int readSettingsDialogInteger(const QString &key, int defaultValue);
 
@@ -130,6 +132,8 @@ private:
     JobRunner lookupJobs_;   // the lookups' database work; the newest activation wins
 
     std::unique_ptr<ClipboardMonitor> clipboard_;
+    // A clipboard manager's putting back of the text the start emptied away: not resolved.
+    ManagerRefill managerRefill_;
     std::unique_ptr<HotKey> hotKey_;
     // The focused field of the program in front, read at each hot-key press. Made when the hot
     // key is first activated (at start in hot-key mode), so that it hears which field has the

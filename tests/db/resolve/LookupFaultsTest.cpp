@@ -129,21 +129,34 @@ protected:
 
 TEST_F(LookupFaultsTest, CompanyDatabaseThatCannotBeReached)
 {
+    // The client library's own words; a refused connection ends with the system's error number,
+    // which is left out.
     const struct {
         const char *ico;
         const char *what;
+        QString message;
+        bool wholeMessage;
     } cases[] = {
-        {seed::kIcoDeadPort, "server down"},
-        {seed::kIcoWrongPassword, "credentials refused"},
-        {seed::kIcoMissingDatabase, "no such database"},
+        {seed::kIcoDeadPort, "server down", QStringLiteral("Can't connect to server on '127.0.0.1' ("),
+         false},
+        {seed::kIcoWrongPassword, "credentials refused",
+         QStringLiteral("Access denied for user 'android_a'@'127.0.0.1' (using password: YES)"), true},
+        {seed::kIcoMissingDatabase, "no such database",
+         QStringLiteral("Access denied for user 'android_a'@'127.0.0.1' to database 'firma_neni'"), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         h->configure(c.ico);
         h->memory.shown(QStringLiteral("12345679"));
+        const qsizetype entries = h->entries.size();
         const QString message =
             errorOf([&] { h->lookups->invoice(QString::fromStdString(seed::invoiceThisYear()), 1); });
-        EXPECT_FALSE(message.isEmpty());
+        if (c.wholeMessage)
+            EXPECT_EQ(message, c.message);
+        else
+            EXPECT_TRUE(message.startsWith(c.message)) << message.toStdString();
+        EXPECT_EQ(h->entries.size(), entries) << "the tray entry changed";
+        EXPECT_FALSE(QFile::exists(h->path("fa.pdf")));
         EXPECT_FALSE(message.contains(QString::fromLatin1(seed::kCompanyA.password)));
         EXPECT_FALSE(message.contains(QString::fromLatin1(seed::kWrongPassword)));
         EXPECT_TRUE(h->presentation.calls.isEmpty());
@@ -199,10 +212,10 @@ TEST_F(LookupFaultsTest, ServerKilledInTheMiddleOfTheTransferLeavesNoBrokenDocum
     const QString message =
         errorOf([&] { local.lookups->invoice(QString::fromStdString(seed::invoiceBigBlob()), 1); });
     EXPECT_TRUE(killed);
-    EXPECT_FALSE(message.isEmpty());
-    // Either the earlier document or none: never a truncated one, and nothing temporary left.
-    const QByteArray now = local.read("fa.pdf");
-    EXPECT_TRUE(now.isEmpty() || now == "%PDF earlier document") << now.size();
+    EXPECT_EQ(message, QStringLiteral("Lost connection to server during query"));
+    // The row arrives whole before anything is written: the earlier document stays as it was,
+    // never a truncated one nor none at all, and nothing temporary is left.
+    EXPECT_EQ(local.read("fa.pdf"), QByteArray("%PDF earlier document"));
     EXPECT_EQ(QDir(local.folder()).entryList(QDir::Files).filter(QStringLiteral("fa.pdf.")), QStringList{});
     EXPECT_TRUE(local.presentation.calls.isEmpty());
 
@@ -222,8 +235,13 @@ TEST_F(LookupFaultsTest, ACompanyServerThatNeverAnswersGivesUpWithinTheBound)
         errorOf([&] { h->lookups->invoice(QString::fromStdString(seed::invoiceThisYear()), 1); });
     const qint64 elapsed = timer.elapsed();
     fixture_->second().resume();
-    EXPECT_FALSE(message.isEmpty());
+    // The connect timeout ends it, well before the lookup's own deadline (20 s).
+    EXPECT_TRUE(message.startsWith(
+        QStringLiteral("Lost connection to server at 'handshake: reading initial communication packet'")))
+        << message.toStdString();
+    EXPECT_GE(elapsed, DbConnection::kConnectTimeout * 1000 - 100);
     EXPECT_LT(elapsed, (DbConnection::kConnectTimeout + 5) * 1000);
+    EXPECT_TRUE(h->presentation.calls.isEmpty());
     h->configure(seed::kCompanyB.ico);
     h->lookups->invoice(QString::fromStdString(seed::invoiceThisYear()), 1);
     EXPECT_EQ(h->memory.lastNumber(), QString::fromStdString(seed::invoiceThisYear()));

@@ -55,7 +55,10 @@ LookupHarness::LookupHarness(mvtest::Fixture &f) :
     storage([this] { return dir_.filePath(QStringLiteral("mirvaklon.INI")); }, QStringLiteral("TForm1"))
 {
     ensureApplication();
-    memory.onEntryChanged = [this](const QString &caption, bool) { entries << caption; };
+    memory.onEntryChanged = [this](const QString &caption, bool enabled) {
+        entries << caption;
+        entriesEnabled << enabled;
+    };
     lookups = std::make_unique<WaitingLookups>(DocumentLookups::Context{storage, jobs, memory, presentation,
                                                                         firma, [this] { ++missingOpened; },
                                                                         [this] { return folder(); }},

@@ -81,6 +81,7 @@ public:
     QString firma;
     int missingOpened = 0;
     QStringList entries;   // every caption the tray entry was given
+    QList<bool> entriesEnabled;   // and whether it was enabled with it
     JobRunner jobs;
     std::unique_ptr<WaitingLookups> lookups;
 

@@ -101,6 +101,7 @@ TEST_F(LookupsTest, FoundDocumentsAreWrittenAndHandedOnByTheDisplayMode)
         }
         EXPECT_EQ(h->memory.lastNumber(), QString::fromStdString(c.number));
         EXPECT_EQ(h->entries.last(), QStringLiteral("poslední: ") + QString::fromStdString(c.number));
+        EXPECT_TRUE(h->entriesEnabled.last()) << "the tray entry stays disabled after a document shown";
         EXPECT_FALSE(h->connection.connected());
         EXPECT_EQ(h->firma, QString::fromLatin1(seed::kCompanyA.ico));
     }
@@ -129,13 +130,16 @@ TEST_F(LookupsTest, MissesRaiseTheAlertAndTheMissUpdate)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.number);
+        // A document shown before: the miss takes the entry from enabled to disabled.
         h->memory.shown(QStringLiteral("12345679"));
+        ASSERT_TRUE(h->entriesEnabled.last());
         h->presentation.calls.clear();
         run(*h, c.kind, c.number, 1);
         EXPECT_EQ(h->presentation.calls, QStringList{QStringLiteral("alert ") + QString::fromUtf8(c.alert)});
         EXPECT_EQ(h->memory.lastInput(), QString::fromStdString(c.number));
         EXPECT_TRUE(h->memory.lastNumber().isEmpty());
         EXPECT_EQ(h->entries.last(), QStringLiteral("poslední:"));
+        EXPECT_FALSE(h->entriesEnabled.last()) << "the tray entry stays enabled after a miss";
         EXPECT_FALSE(h->connection.connected());
     }
     EXPECT_FALSE(QFile::exists(h->path("fa.pdf")));

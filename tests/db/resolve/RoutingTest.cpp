@@ -3,7 +3,15 @@
 #include "core/AppError.h"
 #include "core/ProgramFolder.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -209,13 +217,78 @@ TEST_F(RoutingTest, TransportSecuritySettingsAreReadAtEveryRouting)
     }
 }
 
-TEST_F(RoutingTest, MissingPortSettingMeansTheStandardPort)
+// The directory on the standard port itself. This machine may have a server of its own on 3306,
+// so the case runs again in a network of its own (a network namespace, whose loopback nothing
+// else reaches), with a fixture directory listening on 3306 there.
+const char *const kPrivateNetwork = "MV_PRIVATE_NETWORK";
+
+// The new namespace's loopback starts down.
+bool bringLoopbackUp()
 {
-    h->configure(seed::kCompanyA.ico, {}, true, 0);
-    EXPECT_THROW(route(), AppError);   // nothing of ours listens on 3306
-    EXPECT_EQ(h->connection.port(), 3306);
-    EXPECT_EQ(h->connection.database(), QStringLiteral("brinol"));
-    EXPECT_EQ(h->connection.user(), QStringLiteral("aujczrwpung"));
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+    up = up && ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    ::close(fd);
+    return up;
+}
+
+TEST(RoutingOnTheStandardPort, MissingPortSettingConnectsToTheDirectoryOnPort3306)
+{
+    if (!qEnvironmentVariableIsSet(kPrivateNetwork)) {
+        // Root makes the namespace itself where it may; anybody else (or a root without that
+        // right, in a container) through a user namespace of its own.
+        QStringList unshare;
+        for (const QStringList &candidate :
+             {QStringList{QStringLiteral("-n")}, QStringList{QStringLiteral("-r"), QStringLiteral("-n")}}) {
+            if (QProcess::execute(QStringLiteral("unshare"),
+                                  candidate + QStringList{QStringLiteral("true")}) == 0) {
+                unshare = candidate;
+                break;
+            }
+        }
+        if (unshare.isEmpty())
+            GTEST_SKIP() << "no network namespace can be made here";
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kPrivateNetwork), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        child.start(QStringLiteral("unshare"),
+                    unshare + QStringList{QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget(),
+                                          QStringLiteral("--gtest_filter=%1.%2")
+                                              .arg(QLatin1String(test->test_suite_name()),
+                                                   QLatin1String(test->name()))});
+        ASSERT_TRUE(child.waitForStarted());
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        // The run in the namespace ran the case, and did not skip it.
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        return;
+    }
+
+    ASSERT_TRUE(bringLoopbackUp());
+    mvtest::Fixture fixture(false, {}, std::nullopt, Routing::kDefaultPort);
+    ASSERT_EQ(fixture.directory().port(), 3306);
+    LookupHarness h(fixture);
+    // No port, user nor database in the settings: the directory's own defaults.
+    h.configure(seed::kCompanyA.ico, {}, true, 0);
+    ASSERT_EQ(h.routing.route(h.query, h.firma, {}), Routing::Outcome::Routed);
+    EXPECT_EQ(h.connection.port(), 3306);
+    // Firma A lives on the directory's server: the company connection goes to 3306 as well.
+    h.query.setSQL(QStringLiteral("select @@port, database()"));
+    h.query.setParams({});
+    h.query.open();
+    EXPECT_EQ(h.query.asText(0), QStringLiteral("3306"));
+    EXPECT_EQ(h.query.asText(1), QString::fromLatin1(seed::kCompanyA.database));
+    h.query.close();
 }
 
 TEST_F(RoutingTest, DirectoryErrorsCarryTheClientsMessageWithoutThePassword)

@@ -6,8 +6,8 @@
 namespace mvtest {
 
 Fixture::Fixture(bool bigBlob, const std::vector<std::string> &serverArgs,
-                 const std::optional<std::vector<std::string>> &secondArgs) :
-    directory_(std::make_unique<MariaDbServer>(serverArgs)),
+                 const std::optional<std::vector<std::string>> &secondArgs, int directoryPort) :
+    directory_(std::make_unique<MariaDbServer>(serverArgs, directoryPort)),
     second_(std::make_unique<MariaDbServer>(secondArgs.value_or(serverArgs))),
     deadPort_(MariaDbServer::freePort())
 {

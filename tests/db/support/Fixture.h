@@ -19,8 +19,10 @@ class Fixture {
 public:
     // bigBlob adds the 50 MiB document to Firma A (about a second more); serverArgs go to both
     // servers (TLS certificates, for one), secondArgs where the second server is to differ.
+    // directoryPort, when not 0, is the directory server's port (a network of the test's own).
     explicit Fixture(bool bigBlob = false, const std::vector<std::string> &serverArgs = {},
-                     const std::optional<std::vector<std::string>> &secondArgs = std::nullopt);
+                     const std::optional<std::vector<std::string>> &secondArgs = std::nullopt,
+                     int directoryPort = 0);
 
     MariaDbServer &directory() { return *directory_; }
     MariaDbServer &second() { return *second_; }

@@ -207,7 +207,8 @@ bool portInUse(const std::string &log)
 
 }   // namespace
 
-MariaDbServer::MariaDbServer(std::vector<std::string> serverArgs) : serverArgs_(std::move(serverArgs))
+MariaDbServer::MariaDbServer(std::vector<std::string> serverArgs, int port) :
+    serverArgs_(std::move(serverArgs)), fixedPort_(port)
 {
     const fs::path source = templateFolder();
     removeAbandonedFolders(tmpRoot());
@@ -252,7 +253,7 @@ void MariaDbServer::start()
     const fs::path log = folder_ / "server.log";
     // Another process may take the free port before the server binds it: try another one.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        port_ = freePort();
+        port_ = fixedPort_ != 0 ? fixedPort_ : freePort();
         std::vector<std::string> argv = {
             program,
             "--no-defaults",
@@ -301,7 +302,7 @@ void MariaDbServer::start()
             pid_ = -1;
             throw std::runtime_error("MariaDB did not become ready:\n" + tail(text));
         }
-        if (!portInUse(text))
+        if (!portInUse(text) || fixedPort_ != 0)
             throw std::runtime_error("MariaDB ended at start:\n" + tail(text));
     }
     throw std::runtime_error("MariaDB found no free port");

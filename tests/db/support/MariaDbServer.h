@@ -19,8 +19,9 @@ namespace mvtest {
 // Failures to start or to run seed statements throw std::runtime_error.
 class MariaDbServer {
 public:
-    // serverArgs go to mariadbd after the fixture's own (TLS certificates, for one).
-    explicit MariaDbServer(std::vector<std::string> serverArgs = {});
+    // serverArgs go to mariadbd after the fixture's own (TLS certificates, for one). port 0 takes
+    // a free one; any other is taken as it is, and a server that cannot bind it throws.
+    explicit MariaDbServer(std::vector<std::string> serverArgs = {}, int port = 0);
     ~MariaDbServer();
     MariaDbServer(const MariaDbServer &) = delete;
     MariaDbServer &operator=(const MariaDbServer &) = delete;
@@ -57,6 +58,7 @@ private:
     std::filesystem::path folder_;
     std::string socket_;
     std::vector<std::string> serverArgs_;
+    int fixedPort_ = 0;
     int port_ = 0;
     pid_t pid_ = -1;
     int ownerLock_ = -1;

@@ -5,12 +5,25 @@ import subprocess
 import time
 import unittest
 
-from support.desktop import (KeyGrabber, copy_image, copy_text, pump, tray_icons, wait_until, windows_named,
-                             xdotool)
+from support.desktop import (KeyGrabber, copy_image, copy_text, pump, tray_icons, visible_windows, wait_until,
+                             window_geometry, windows_named, xdotool)
 from support.program import ProgramTestCase
 
 CONFIGURED = '[TForm4]\nEdit1_Text=12345679\nCheckBox2_Checked=True\nRadioGroup3_ItemIndex=1\n'
 SETTINGS_TITLE = 'TarVel náhledy - nastavení'
+
+
+def shown_windows(pid):
+    """The title of every window of the process on the screen but its tray icon, which the tray
+    host shows: an error box or any other window, whatever its title."""
+    icons = set(tray_icons(pid))
+    titles = []
+    for window in visible_windows(pid):
+        geometry = window_geometry(window)
+        if geometry is None or geometry in icons:
+            continue
+        titles.append(xdotool('getwindowname', window, check=False).stdout.strip())
+    return sorted(titles)
 
 
 class TrayShell(ProgramTestCase):
@@ -96,7 +109,7 @@ class TrayShell(ProgramTestCase):
         try:
             f = self.started(CONFIGURED.replace('RadioGroup3_ItemIndex=1', 'RadioGroup3_ItemIndex=0'))
             pump(1.0)
-            self.assertEqual(windows_named('Mirvaklon'), [], 'an error box appeared')
+            self.assertEqual(shown_windows(f.process.pid), [], 'a window appeared')
             self.assertIsNone(f.process.poll())
         finally:
             grabber.release()

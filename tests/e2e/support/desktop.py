@@ -75,6 +75,21 @@ def copy_text(text):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def empty_clipboard():
+    """Takes the clipboard from its owner and leaves it with none, as a new session starts."""
+    x = ctypes.CDLL('libX11.so.6')
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x.XOpenDisplay(None)
+    x.XSetSelectionOwner(display, x.XInternAtom(display, b'CLIPBOARD', 0), 0, 0)   # None, CurrentTime
+    x.XSync(display, 0)
+    x.XCloseDisplay(display)
+
+
 def copy_image(path):
     subprocess.run(['xclip', '-selection', 'clipboard', '-t', 'image/png', '-i', path], check=True,
                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

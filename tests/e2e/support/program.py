@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 from support.accessible import MenuReader
-from support.desktop import tray_icons, wait_until
+from support.desktop import empty_clipboard, tray_icons, wait_until
 
 PROGRAM_DIR = os.environ['MV_PROGRAM_DIR']
 
@@ -74,6 +74,10 @@ class ProgramTestCase(unittest.TestCase):
     icons before the next test."""
 
     def setUp(self):
+        # Each test, and each program it starts, begins with an empty clipboard, as in a new
+        # session: a start takes a text offered again just after it for a clipboard manager's
+        # refill of the text it emptied away, and that must not be one copied by an earlier test.
+        empty_clipboard()
         self.menu = MenuReader()
         # Cleanups run last to first: this one after every program has stopped.
         self.addCleanup(wait_until, lambda: not tray_icons(), timeout=5)
@@ -84,8 +88,11 @@ class ProgramTestCase(unittest.TestCase):
         self.addCleanup(f.stop)
         return f
 
-    def started(self, ini, env=None):
-        """A program folder whose program runs and shows its one tray icon."""
+    def started(self, ini, env=None, keep_clipboard=False):
+        """A program folder whose program runs and shows its one tray icon; the clipboard is
+        emptied before the start unless the test put something there for the start to find."""
+        if not keep_clipboard:
+            empty_clipboard()
         f = self.program_folder(ini)
         f.start(env)
         self.assertTrue(wait_until(lambda: len(tray_icons()) == 1, timeout=10), 'tray icon did not appear')

@@ -6,6 +6,8 @@
 #include "Session.h"
 #include "XProbe.h"
 
+#include "Fixture.h"
+#include "SeedData.h"
 #include "app/TrayApplication.h"
 #include "core/ErrorBox.h"
 #include "platform/ClipboardMonitor.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDate>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,13 +28,16 @@
 
 namespace {
 
-// Card and input-box switches on, clipboard monitoring: no database is needed.
-const QByteArray kSettings =
-    "[TForm4]\r\nEdit1_Text=27082440\r\nCheckBox2_Checked=True\r\nCheckBox4_Checked=True\r\n"
-    "RadioGroup3_ItemIndex=1\r\n";
+// An invoice number of this year that Firma A's database does not hold: its lookup misses.
+QString missingInvoice(const char *serial)
+{
+    return QString::number(QDate::currentDate().year()) + QLatin1String(serial);
+}
 
 class AlertWiring : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { fixture_ = std::make_unique<mvtest::Fixture>(); }
+    static void TearDownTestSuite() { fixture_.reset(); }
     void SetUp() override
     {
         MV_REQUIRE_DISPLAY();
@@ -39,7 +45,12 @@ protected:
         const QString ini = dir.filePath(QStringLiteral("mirvaklon.INI"));
         QFile f(ini);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(kSettings);
+        // Invoice, card and input-box switches on, clipboard monitoring; the lookups go to the
+        // fixture's directory.
+        f.write("[LogOn]\r\nIP=127.0.0.1\r\nSQLport=" + QByteArray::number(fixture_->directory().port()) +
+                "\r\nPassword=" + QByteArray(seed::kDirectoryPassword) +
+                "\r\n[TForm4]\r\nEdit1_Text=27082440\r\nCheckBox1_Checked=True\r\n"
+                "CheckBox2_Checked=True\r\nCheckBox4_Checked=True\r\nRadioGroup3_ItemIndex=1\r\n");
         f.close();
         ErrorBox::setPresenter([this](const QString &m) { errors << m; });
         probe = std::make_unique<XProbe>();
@@ -64,12 +75,15 @@ protected:
         return box->isVisible() && probe->inputFocus() == xcb_window_t(box->winId());
     }
 
-    // A miss of the invoice lookup, as the lookup reports it.
+    // A real invoice lookup that misses: its alert comes on screen.
     void miss(const QString &number)
     {
-        form->lastMemory().miss(number);
-        form->showNotFound(QStringLiteral("Náhled faktury %1 nebyl nalezen!").arg(number));
-        ASSERT_TRUE(waitFor([&] { return probe->viewable(xcb_window_t(alert().winId())); }));
+        form->process(number);
+        // The alert is made by the miss, as in the program: asked for earlier, its window would
+        // exist before its first showing.
+        ASSERT_TRUE(waitFor([&] { return !form->lookupJobs().running(); }, 15000));
+        ASSERT_TRUE(waitFor([&] { return probe->viewable(xcb_window_t(alert().winId())); }, 15000));
+        EXPECT_EQ(alert().messageText(), QStringLiteral("Náhled faktury %1 nebyl nalezen!").arg(number));
     }
 
     static void copy(const QByteArray &text)
@@ -93,6 +107,7 @@ protected:
     std::unique_ptr<XProbe> probe;
     std::unique_ptr<TrayApplication> form;
     std::unique_ptr<NumberInputBox> box;
+    static inline std::unique_ptr<mvtest::Fixture> fixture_;
 };
 
 TEST_F(AlertWiring, AClickOnTheMessageOpensTheBoxWithTheMissedNumberAndItsAnswerIsResolvedAsTyped)
@@ -109,6 +124,7 @@ TEST_F(AlertWiring, AClickOnTheMessageOpensTheBoxWithTheMissedNumberAndItsAnswer
         {"a blank before seven digits", " 1234567", "poslední:", {"' ' is not a valid integer value"}},
         {"a company number", "12345679", "poslední: 12345679", {}},
     };
+    const QString missed = missingInvoice("000999");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         errors.clear();
@@ -121,14 +137,14 @@ TEST_F(AlertWiring, AClickOnTheMessageOpensTheBoxWithTheMissedNumberAndItsAnswer
         topMost.show();
         ASSERT_TRUE(waitFor([&] { return probe->viewable(xcb_window_t(topMost.winId())); }));
 
-        miss("2024000999");
+        miss(missed);
         ASSERT_EQ(entry(), "poslední:");
         bool alertGone = false;
         ModalHook hook(box.get(), [&] {
             alertGone = !probe->viewable(xcb_window_t(alert().winId()));
             EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
-            EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), "2024000999");
-            EXPECT_EQ(child<QLineEdit>(box, "Edit1")->selectedText(), "2024000999");
+            EXPECT_EQ(child<QLineEdit>(box, "Edit1")->text(), missed);
+            EXPECT_EQ(child<QLineEdit>(box, "Edit1")->selectedText(), missed);
             EXPECT_FALSE(topMost.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
             if (c.typed.isEmpty()) {
                 click(child<QPushButton>(box, "Button1"));
@@ -144,7 +160,7 @@ TEST_F(AlertWiring, AClickOnTheMessageOpensTheBoxWithTheMissedNumberAndItsAnswer
         EXPECT_TRUE(alertGone) << "the alert was still on screen with the box";
         EXPECT_EQ(entry(), c.entryAfter);
         EXPECT_EQ(errors, c.errorsAfter);
-        EXPECT_EQ(form->lastMemory().lastInput(), "2024000999");
+        EXPECT_EQ(form->lastMemory().lastInput(), missed);
         EXPECT_EQ(alert().phase(), DesktopAlert::Phase::Hidden);
     }
 }
@@ -189,12 +205,12 @@ TEST_F(AlertWiring, TheAlertWorksWhileTheBoxIsOpen)
     // A miss while the box waits, from another activation: the alert still answers the pointer.
     ModalHook hook(box.get(), [&] {
         EXPECT_TRUE(waitFor([&] { return boxHasKeyboard(); }));
-        miss("2024000998");
+        miss(missingInvoice("000998"));
         click(alert().closeButton());
         EXPECT_TRUE(waitFor([&] { return !probe->viewable(xcb_window_t(alert().winId())); }, 1000))
             << "the close button did nothing";
 
-        miss("2024000997");
+        miss(missingInvoice("000997"));
         click(alert().messageLabel());
         EXPECT_TRUE(waitFor([&] { return !probe->viewable(xcb_window_t(alert().winId())); }, 1000))
             << "the message click did nothing";
