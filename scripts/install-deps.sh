@@ -21,13 +21,18 @@ TEST_PKGS=(
   libnss3-tools   # certutil: a test trusts its own certificate authority for the browser engine
   copyq   # a clipboard manager beside the program
 )
+# The Debian package (scripts/test-package.sh): its build, its checks, the users its tests make
+# (useradd, runuser) and the display access they get (xhost).
+PACKAGE_PKGS=(
+  debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream man-db passwd util-linux
+)
 # The Win32 backends: cross compiler, Wine (64-bit only) to run their tests, GoogleTest's sources.
 WIN32_PKGS=(
   g++-mingw-w64-x86-64-posix wine64 googletest
 )
 
 missing=()
-for p in "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}" "${WIN32_PKGS[@]}"; do
+for p in "${BUILD_PKGS[@]}" "${TEST_PKGS[@]}" "${PACKAGE_PKGS[@]}" "${WIN32_PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds, and runs every test:
 #   1. the release build: all tests (unit, db, gui, e2e) inside a throw-away desktop session;
+#      then the Debian package: built, checked, installed, its desktop tests, purged;
 #   2. the sanitizer build (ASan + UBSan): the unit, db and gui tests;
 #   3. the libFuzzer targets, each for a bounded time.
 set -euo pipefail
@@ -18,6 +19,9 @@ bash scripts/build.sh release
 ctest --test-dir build --output-on-failure -L 'unit|db' -j2
 # Desktop tests share one display, clipboard and keyboard: one at a time.
 "$session" ctest --test-dir build --output-on-failure -L 'gui|e2e' 
+
+echo "== Debian package"
+bash scripts/test-package.sh
 
 echo "== sanitizer build"
 bash scripts/build.sh asan

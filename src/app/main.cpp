@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,14 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // "mirvaklon --version" (a package's scripts, an administrator) answers and ends: no lock, no
+    // settings file, no display needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("mirvaklon %s\n", MV_VERSION);
+            return 0;
+        }
+    }
     tuneAllocator();
     disableCoreDumps();
     const std::optional<InstanceCommand> command = commandOfArguments(argc, argv);
