@@ -81,10 +81,13 @@ unsigned AtspiFocusedTextReader::frontProcess(CallBudget &budget)
 {
     if (activations_) {
         pump_->drain();   // the reports of the last moments, and of programs that left the bus
-        AtspiAccessible *window = activations_->front();
+        // Held: a report delivered inside the call below may let go of it.
+        GRef<AtspiAccessible> window;
+        if (AtspiAccessible *front = activations_->front())
+            window.reset(ATSPI_ACCESSIBLE(g_object_ref(front)));
         // The bus daemon is asked once per program (0 when it has just left).
         if (window && budget.arm())
-            if (const unsigned pid = pids_.of(window))
+            if (const unsigned pid = pids_.of(window.get()))
                 return pid;
     }
     return activeWindow_->processId();
