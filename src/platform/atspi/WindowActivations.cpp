@@ -5,7 +5,8 @@
 namespace {
 const char *const kActivate = "window:activate";
 const char *const kDeactivate = "window:deactivate";
-// A window destroyed while active (a dialog closed) need not report its deactivation first.
+// A window destroyed while active counts as deactivated, for programs that do not report the
+// deactivation first (GTK 3 does).
 const char *const kDestroy = "window:destroy";
 // The registry is a service of the desktop, not a program that may hang; still bounded.
 constexpr gint kRegistryTimeoutMs = 2000;
