@@ -390,8 +390,16 @@ TEST_F(Reader, FollowsActivationReportsWhereTheWindowManagerNamesNoWindow)
     } properties[] = {{"no active window", XCB_NONE}, {"a stale window of another program", staleId}};
     for (const auto &p : properties) {
         ASSERT_EQ(overwriteActiveWindow(p.window), p.window) << p.what;
-        const FocusedText got = read();
-        EXPECT_EQ(fromU16(got.text), u"GTK 22222222"_qs) << p.what << " " << show(got);
+        // The window's activation report travels over the bus on its own; a loaded machine may
+        // deliver it after the window is already in front. Without the reports this never reads.
+        FocusedText got;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                got = read();
+                return fromU16(got.text) == u"GTK 22222222"_qs;
+            },
+            5000))
+            << p.what << " " << show(got);
         EXPECT_EQ(got.selStart, 8) << p.what;
     }
 
