@@ -51,25 +51,22 @@ SettingsStore::Section::~Section()
 
 std::optional<QString> SettingsStore::read(const QString &ident) const
 {
-    std::optional<QString> value;
-    if (snapshot_) {
-        const std::optional<IniDocument> &doc = *snapshot_;
-        value = doc ? doc->value(currentSection(), ident) : std::nullopt;
-    } else {
-        value = IniFile(pathProvider_()).read(currentSection(), ident);
-    }
+    std::optional<QString> value = readFrom(snapshot_, pathProvider_, ident);
     if (!value && installationPath_ && isInstallationSection(currentSection()))
-        value = readInstallation(ident);
+        value = readFrom(installationSnapshot_, installationPath_, ident);
     return value;
 }
 
-std::optional<QString> SettingsStore::readInstallation(const QString &ident) const
+// From the Snapshot's reading of the file when one was taken, else from the file itself.
+std::optional<QString> SettingsStore::readFrom(const std::optional<std::optional<IniDocument>> &snapshot,
+                                               const std::function<QString()> &path,
+                                               const QString &ident) const
 {
-    if (installationSnapshot_) {
-        const std::optional<IniDocument> &doc = *installationSnapshot_;
+    if (snapshot) {
+        const std::optional<IniDocument> &doc = *snapshot;
         return doc ? doc->value(currentSection(), ident) : std::nullopt;
     }
-    return IniFile(installationPath_()).read(currentSection(), ident);
+    return IniFile(path()).read(currentSection(), ident);
 }
 
 QString SettingsStore::readString(const QString &ident, const QString &defaultValue) const

@@ -64,7 +64,8 @@ private:
     QString currentSection() const { return section_.isEmpty() ? defaultSection_ : section_; }
     std::optional<QString> read(const QString &ident) const;
 
-    std::optional<QString> readInstallation(const QString &ident) const;
+    std::optional<QString> readFrom(const std::optional<std::optional<IniDocument>> &snapshot,
+                                    const std::function<QString()> &path, const QString &ident) const;
 
     std::function<QString()> pathProvider_;
     std::function<QString()> installationPath_;
