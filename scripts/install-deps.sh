@@ -20,6 +20,10 @@ TEST_PKGS=(
   xdg-utils file
   libnss3-tools   # certutil: a test trusts its own certificate authority for the browser engine
   copyq   # a clipboard manager beside the program
+  # A KWin Wayland session with its desktop portal (the hot key through global shortcuts) and
+  # the fake-input protocol the key presses go through.
+  kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols
+  libwayland-dev libwayland-bin
 )
 # The Debian package (scripts/test-package.sh): its build, its checks, the users its tests make
 # (useradd, runuser) and the display access they get (xhost).

@@ -6,12 +6,17 @@ HotKey::HotKey(std::unique_ptr<HotKeyBackend> backend) : backend_(std::move(back
         if (active_ && onHotKey)
             onHotKey();
     };
+    backend_->onGrantChanged = [this](bool granted) {
+        if (active_)
+            granted_ = granted;
+    };
 }
 
 HotKey::~HotKey()
 {
     deactivate();
     backend_->onPressed = nullptr;
+    backend_->onGrantChanged = nullptr;
 }
 
 void HotKey::setCode(std::uint16_t code)

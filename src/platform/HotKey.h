@@ -14,6 +14,9 @@ public:
     virtual void ungrab() = 0;
     // Called for each press of the grabbed combination.
     std::function<void()> onPressed;
+    // For a system that answers a grab later: its answer once it comes (false: it refused after
+    // grab() returned true, the user declined, say).
+    std::function<void(bool)> onGrantChanged;
 };
 
 // The application hot key: set combination, activate, deactivate.

@@ -266,8 +266,3 @@ void X11HotKeyBackend::keyboardChanged()
         },
         Qt::QueuedConnection);
 }
-
-std::unique_ptr<HotKeyBackend> createHotKeyBackend()
-{
-    return std::make_unique<X11HotKeyBackend>();
-}

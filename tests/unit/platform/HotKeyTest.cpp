@@ -136,3 +136,21 @@ TEST(HotKey, PressesCountOnlyWhileActiveAndTheEndReleases)
 }
 
 }   // namespace
+
+// A system that answers later (the desktop portal) may refuse a grab it first took: the hot key
+// then reads as not granted; a refusal heard after deactivation changes nothing.
+TEST(HotKey, ALaterRefusalCountsOnlyWhileActive)
+{
+    Fixture f;
+    f.apply({"a"});
+    ASSERT_TRUE(f.hotKey->granted());
+    f.backend->onGrantChanged(false);
+    EXPECT_FALSE(f.hotKey->granted());
+    EXPECT_TRUE(f.hotKey->active());
+
+    f.apply({"d", "a"});   // asked anew at the next activation
+    EXPECT_TRUE(f.hotKey->granted());
+    f.apply({"d"});
+    f.backend->onGrantChanged(true);
+    EXPECT_FALSE(f.hotKey->granted());
+}
