@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 #include <wayland-client.h>
 
 const wl_registry_listener DataControlDevice::kRegistryListener = {
@@ -107,14 +108,19 @@ void DataControlDevice::selection(void *data, zwlr_data_control_device_v1 *,
 {
     auto *self = static_cast<DataControlDevice *>(data);
     const bool wasEmpty = !self->current_.offer;
-    destroy(self->current_);
+    Offer next;
     if (offer && offer == self->introduced_.offer) {
-        self->current_ = std::move(self->introduced_);
+        next = std::move(self->introduced_);
         self->introduced_ = Offer();
+    } else if (offer && offer == self->current_.offer) {
+        next = std::move(self->current_);   // named again: still the same offer
+        self->current_ = Offer();
     } else if (offer) {
         // Never announced to us: read nothing of it, but it is a change all the same.
         zwlr_data_control_offer_v1_destroy(offer);
     }
+    destroy(self->current_);
+    self->current_ = std::move(next);
     if (!self->bound_)
         return;   // the clipboard as we found it
     // Our own emptying, and an empty clipboard emptied again, change nothing.

@@ -83,8 +83,8 @@ bool WaylandClipboardMonitor::hasText() const
 
 std::optional<std::u16string> WaylandClipboardMonitor::offeredText() const
 {
-    if (!device_->hasOffer())
-        return std::nullopt;
+    if (!device_->hasOffer() || device_->failed())
+        return std::nullopt;   // the compositor gone: an offer it named can no longer be read
     // A copy in our own windows is offered by the compositor on our behalf, and it would ask our
     // X connection for the data while we wait for it: read it from Qt, as the X11 monitor does.
     QClipboard *board = qGuiApp ? QGuiApplication::clipboard() : nullptr;
