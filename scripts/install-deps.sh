@@ -8,6 +8,7 @@ BUILD_PKGS=(
   libmariadb-dev libssl-dev libatspi2.0-dev libglib2.0-dev libx11-dev libxcb1-dev libgtest-dev
   libsm-dev libice-dev   # the desktop tests' session manager
   libxcb-xfixes0-dev   # the desktop tests' clipboard manager that refills an emptied clipboard
+  libwayland-dev libwayland-bin   # the Wayland clipboard backend: libwayland-client, wayland-scanner
   fonts-dejavu-core
 )
 TEST_PKGS=(
@@ -20,10 +21,12 @@ TEST_PKGS=(
   xdg-utils file
   libnss3-tools   # certutil: a test trusts its own certificate authority for the browser engine
   copyq   # a clipboard manager beside the program
+  # the Wayland tests' session (scripts/wayland-session.sh): headless sway with XWayland, Wayland
+  # programs that copy, loopback in its network namespace
+  sway xwayland wl-clipboard iproute2
   # A KWin Wayland session with its desktop portal (the hot key through global shortcuts) and
   # the fake-input protocol the key presses go through.
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols
-  libwayland-dev libwayland-bin
 )
 # The Debian package (scripts/test-package.sh): its build, its checks, the users its tests make
 # (useradd, runuser) and the display access they get (xhost).

@@ -14,6 +14,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 if [ "${MV_IN_SESSION:-}" != 1 ]; then
   export MV_IN_SESSION=1
+  # An X11 desktop: started from a Wayland session, the program would watch that session's
+  # clipboard rather than this one's.
+  unset WAYLAND_DISPLAY WAYLAND_SOCKET
   # Without -noreset the server would forget the monitors when xrandr, its only client, leaves.
   exec xvfb-run -a -s "-screen 0 ${MV_SCREEN:-1280x1024}x24 -nolisten tcp${MV_MONITORS:+ -noreset}" \
     dbus-run-session -- "$here/test-session.sh" "$@"

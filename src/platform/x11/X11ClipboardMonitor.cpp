@@ -123,8 +123,3 @@ void X11ClipboardMonitor::giveUpForeignOwner()
     xcb_set_selection_owner(c, XCB_NONE, selection, XCB_CURRENT_TIME);
     clipboardOwner(c, selection);   // a round trip: the server has done it when we return
 }
-
-std::unique_ptr<ClipboardMonitor> createClipboardMonitor()
-{
-    return std::make_unique<X11ClipboardMonitor>();
-}

@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Runs a command inside a throw-away headless Wayland session: sway with XWayland, a D-Bus
+# session bus, a runtime folder of its own. The command gets WAYLAND_DISPLAY (sway) and DISPLAY
+# (XWayland); everything stops with it.
+#   scripts/wayland-session.sh <command> [args...]
+# sway refuses to run as root. Started as root, the script runs the session and the command as
+# the throw-away user mv-wayland (made when missing; the command's files must be readable by
+# others), in mount and network namespaces of their own with a private /tmp, so that neither
+# XWayland's display nor its sockets meet those of another session. Started as another user it
+# takes namespaces of its own where the system allows them (a user namespace), else none.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+self="$here/$(basename "$0")"
+user=mv-wayland
+
+case "${MV_WAYLAND_STAGE:-}" in
+'')
+  if [ "$(id -u)" = 0 ]; then
+    # Two sessions starting at once may both find the user missing.
+    id -u "$user" >/dev/null 2>&1 \
+      || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" \
+      || id -u "$user" >/dev/null
+    exec env MV_WAYLAND_STAGE=namespace unshare --mount --net -- "$self" "$@"
+  fi
+  if unshare --user --map-current-user --mount --net -- true 2>/dev/null; then
+    exec env MV_WAYLAND_STAGE=private unshare --user --map-current-user --mount --net -- "$self" "$@"
+  fi
+  exec env MV_WAYLAND_STAGE=session dbus-run-session -- "$self" "$@"
+  ;;
+namespace | private)
+  # The namespaces' own /tmp; the project's tree and the working folder stay where they are when
+  # they are under /tmp (a clone there). Loopback up, for commands that talk to servers of their own.
+  mount --make-rprivate /
+  keep=()
+  for d in "$(dirname "$here")" "$here" "$PWD"; do
+    case "$d" in /tmp/?*) keep+=("${d#/tmp/}") ;; esac
+  done
+  if [ ${#keep[@]} -gt 0 ]; then
+    hold=/run/mv-wayland-tmp
+    mkdir -p "$hold"
+    mount --bind /tmp "$hold"
+  fi
+  mount -t tmpfs -o mode=1777 tmpfs /tmp
+  for d in "${keep[@]}"; do
+    mkdir -p "/tmp/$d"
+    mount --bind "$hold/$d" "/tmp/$d"
+  done
+  ip link set lo up 2>/dev/null || true
+  export TMPDIR=/tmp
+  if [ "$MV_WAYLAND_STAGE" = namespace ]; then
+    install -d -o "$user" -m 700 /tmp/home
+    exec runuser -u "$user" -- env MV_WAYLAND_STAGE=session HOME=/tmp/home USER="$user" LOGNAME="$user" \
+      dbus-run-session -- "$self" "$@"
+  fi
+  exec env MV_WAYLAND_STAGE=session dbus-run-session -- "$self" "$@"
+  ;;
+session) ;;
+*) echo "wayland-session: unknown stage $MV_WAYLAND_STAGE" >&2; exit 2 ;;
+esac
+
+# The session itself, as a user that is not root.
+unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET XAUTHORITY MV_WAYLAND_STAGE
+XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/mv-wayland-runtime.XXXXXX")
+export XDG_RUNTIME_DIR
+chmod 700 "$XDG_RUNTIME_DIR"
+
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$XDG_RUNTIME_DIR"
+}
+trap cleanup EXIT
+
+cat >"$XDG_RUNTIME_DIR/sway.config" <<'EOF'
+xwayland force
+output HEADLESS-1 resolution 1280x800
+EOF
+WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+  sway --config "$XDG_RUNTIME_DIR/sway.config" >"$XDG_RUNTIME_DIR/sway.log" 2>&1 &
+pids+=($!)
+
+# The compositor's socket, then XWayland with its window manager (which passes the clipboard
+# between X11 and Wayland).
+socket=
+for _ in $(seq 1 200); do
+  for s in "$XDG_RUNTIME_DIR"/wayland-*; do
+    [ -S "$s" ] && socket=$(basename "$s") && break
+  done
+  [ -n "$socket" ] && break
+  kill -0 "${pids[0]}" 2>/dev/null || break
+  sleep 0.05
+done
+if [ -z "$socket" ]; then
+  echo "wayland-session: sway did not start" >&2
+  cat "$XDG_RUNTIME_DIR/sway.log" >&2
+  exit 1
+fi
+export WAYLAND_DISPLAY=$socket
+display=
+for _ in $(seq 1 200); do
+  for s in /tmp/.X11-unix/X*; do
+    [ -S "$s" ] && display=":${s##*/X}" && break
+  done
+  [ -n "$display" ] && DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
+    && break
+  sleep 0.05
+done
+if [ -z "$display" ]; then
+  echo "wayland-session: XWayland did not start" >&2
+  cat "$XDG_RUNTIME_DIR/sway.log" >&2
+  exit 1
+fi
+export DISPLAY=$display
+
+status=0
+"$@" || status=$?
+exit $status
