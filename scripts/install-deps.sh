@@ -27,6 +27,7 @@ TEST_PKGS=(
   # A KWin Wayland session with its desktop portal (the hot key through global shortcuts) and
   # the fake-input protocol the key presses go through.
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols
+  libkf5service-bin   # kbuildsycoca5: KWin finds the test's key program by its desktop file
 )
 # The Debian package (scripts/test-package.sh): its build, its checks, the users its tests make
 # (useradd, runuser) and the display access they get (xhost).

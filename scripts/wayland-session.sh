@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Runs a command inside a throw-away headless Wayland session: sway with XWayland, a D-Bus
-# session bus, a runtime folder of its own. The command gets WAYLAND_DISPLAY (sway) and DISPLAY
-# (XWayland); everything stops with it.
+# Runs a command inside a throw-away headless Wayland session: a compositor with XWayland, a
+# D-Bus session bus, a runtime folder of its own. The command gets WAYLAND_DISPLAY and DISPLAY
+# (XWayland, with XAUTHORITY where the compositor asks for one); everything stops with it.
 #   scripts/wayland-session.sh <command> [args...]
+# MV_COMPOSITOR chooses the compositor:
+#   sway (default)  sway 1.7;
+#   kwin            KWin 5.27 as in a Plasma session (XDG_CURRENT_DESKTOP=KDE), with the desktop
+#                   portal and its KDE backend started on demand by the bus; the program named by
+#                   MV_FAKE_INPUT_PROGRAM (an absolute path) may type keys through KWin's
+#                   fake-input protocol.
 # sway refuses to run as root. Started as root, the script runs the session and the command as
 # the throw-away user mv-wayland (made when missing; the command's files must be readable by
 # others), in mount and network namespaces of their own with a private /tmp, so that neither
@@ -41,6 +47,8 @@ namespace | private)
     mount --bind /tmp "$hold"
   fi
   mount -t tmpfs -o mode=1777 tmpfs /tmp
+  # KWin's XWayland does not make the socket folder itself.
+  install -d -m 1777 /tmp/.X11-unix
   for d in "${keep[@]}"; do
     mkdir -p "/tmp/$d"
     mount --bind "$hold/$d" "/tmp/$d"
@@ -72,18 +80,56 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cat >"$XDG_RUNTIME_DIR/sway.config" <<'EOF'
+fail() {
+  echo "wayland-session: $1" >&2
+  cat "$XDG_RUNTIME_DIR/compositor.log" >&2
+  exit 1
+}
+
+compositor=${MV_COMPOSITOR:-sway}
+case "$compositor" in
+sway)
+  cat >"$XDG_RUNTIME_DIR/sway.config" <<'EOF'
 xwayland force
 output HEADLESS-1 resolution 1280x800
 EOF
-WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  sway --config "$XDG_RUNTIME_DIR/sway.config" >"$XDG_RUNTIME_DIR/sway.log" 2>&1 &
-pids+=($!)
+  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+    sway --config "$XDG_RUNTIME_DIR/sway.config" >"$XDG_RUNTIME_DIR/compositor.log" 2>&1 &
+  pids+=($!)
+  ;;
+kwin)
+  # Folders of its own: KWin's shortcut registry and the service cache live there.
+  export XDG_CONFIG_HOME=$XDG_RUNTIME_DIR/config XDG_DATA_HOME=$XDG_RUNTIME_DIR/data \
+    XDG_CACHE_HOME=$XDG_RUNTIME_DIR/cache
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME/applications" "$XDG_CACHE_HOME"
+  # KWin lets a program use a restricted protocol when its desktop file says so.
+  if [ -n "${MV_FAKE_INPUT_PROGRAM:-}" ]; then
+    cat >"$XDG_DATA_HOME/applications/mv-fake-input.desktop" <<EOF
+[Desktop Entry]
+Type=Application
+Name=Test key presses
+Exec=$MV_FAKE_INPUT_PROGRAM
+NoDisplay=true
+X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input
+EOF
+  fi
+  kbuildsycoca5 --noincremental >/dev/null 2>&1
+  # The installed binary carries a file capability (cap_sys_resource) that a container may not
+  # grant, and then it cannot start; a copy has none. Its name must still end in kwin_wayland.
+  mkdir -p "$XDG_RUNTIME_DIR/bin"
+  cp /usr/bin/kwin_wayland "$XDG_RUNTIME_DIR/bin/kwin_wayland"
+  export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland
+  "$XDG_RUNTIME_DIR/bin/kwin_wayland" --virtual --xwayland --socket wayland-mv --width 1280 --height 800 \
+    >"$XDG_RUNTIME_DIR/compositor.log" 2>&1 &
+  pids+=($!)
+  ;;
+*) echo "wayland-session: unknown compositor $compositor" >&2; exit 2 ;;
+esac
 
 # The compositor's socket, then XWayland with its window manager (which passes the clipboard
 # between X11 and Wayland).
 socket=
-for _ in $(seq 1 200); do
+for _ in $(seq 1 300); do
   for s in "$XDG_RUNTIME_DIR"/wayland-*; do
     [ -S "$s" ] && socket=$(basename "$s") && break
   done
@@ -91,14 +137,14 @@ for _ in $(seq 1 200); do
   kill -0 "${pids[0]}" 2>/dev/null || break
   sleep 0.05
 done
-if [ -z "$socket" ]; then
-  echo "wayland-session: sway did not start" >&2
-  cat "$XDG_RUNTIME_DIR/sway.log" >&2
-  exit 1
-fi
+[ -n "$socket" ] || fail "$compositor did not start"
 export WAYLAND_DISPLAY=$socket
 display=
-for _ in $(seq 1 200); do
+for _ in $(seq 1 300); do
+  # KWin hands its X clients a cookie file of its own.
+  for a in "$XDG_RUNTIME_DIR"/xauth_*; do
+    [ -f "$a" ] && export XAUTHORITY=$a
+  done
   for s in /tmp/.X11-unix/X*; do
     [ -S "$s" ] && display=":${s##*/X}" && break
   done
@@ -106,12 +152,16 @@ for _ in $(seq 1 200); do
     && break
   sleep 0.05
 done
-if [ -z "$display" ]; then
-  echo "wayland-session: XWayland did not start" >&2
-  cat "$XDG_RUNTIME_DIR/sway.log" >&2
-  exit 1
-fi
+[ -n "$display" ] || fail "XWayland did not start"
 export DISPLAY=$display
+
+if [ "$compositor" = kwin ]; then
+  # The portal's KDE backend, started by the bus on demand, is a Qt 5 program that must speak
+  # Wayland; our own programs choose XWayland themselves.
+  dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XAUTHORITY XDG_RUNTIME_DIR \
+    XDG_CURRENT_DESKTOP XDG_SESSION_TYPE XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME \
+    QT_QPA_PLATFORM=wayland
+fi
 
 status=0
 "$@" || status=$?

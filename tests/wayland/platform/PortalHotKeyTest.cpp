@@ -20,7 +20,8 @@ constexpr std::uint16_t kCtrlAltP = 0x4000 | 0x8000 | 'P';
 void type(const QStringList &combinations)
 {
     QProcess keys;
-    keys.start(QStringLiteral(MV_BINARY_DIR "/tests/support/kwin_keys"), combinations);
+    // The program the session's desktop file lets use KWin's fake input.
+    keys.start(qEnvironmentVariable("MV_FAKE_INPUT_PROGRAM"), combinations);
     ASSERT_TRUE(keys.waitForFinished(10000));
     ASSERT_EQ(keys.exitCode(), 0) << keys.readAllStandardError().toStdString();
 }
@@ -59,7 +60,12 @@ class PortalHotKey : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") || !PortalHotKeyBackend::available())
+        const bool available =
+            !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && PortalHotKeyBackend::available();
+        // In the KWin session the portal must answer; elsewhere there is nothing to test.
+        if (qEnvironmentVariable("MV_COMPOSITOR") == QStringLiteral("kwin"))
+            ASSERT_TRUE(available) << "the KWin session's portal offers no global shortcuts";
+        else if (!available)
             GTEST_SKIP() << "needs a Wayland session whose portal offers global shortcuts";
     }
 };
