@@ -120,6 +120,8 @@ protected:
         return at(xcb_window_t(w->winId())) > at(other);
     }
     // The preview window the main form shows, once it is on screen.
+    // The preview window once on screen where the window manager keeps it: it is exposed before
+    // the window manager's last move of it arrives, and a click at its place of before misses.
     PreviewWindow *previewOnScreen()
     {
         PreviewWindow *shown = nullptr;
@@ -127,6 +129,18 @@ protected:
             shown = form->previewWindow();
             return onScreen(shown);
         });
+        if (!onScreen(shown))
+            return nullptr;
+        QRect before;
+        waitFor(
+            [&] {
+                const QRect now = shown->geometry();
+                const bool still = now == before;
+                before = now;
+                settle(100);
+                return still;
+            },
+            2000);
         return onScreen(shown) ? shown : nullptr;
     }
     // A miss of the invoice lookup, as the lookup reports it.
