@@ -94,6 +94,9 @@ start() {
     fi
 
     local server install
+    # The server runs as the user who starts it (root in CI, a session's own user elsewhere).
+    local run_as
+    run_as=$(id -un)
     server=$(find_program /usr/sbin/mariadbd mariadbd /usr/sbin/mysqld mysqld)
     client_program=$(find_program mariadb mysql)
     socket="$folder/mysqld.sock"
@@ -106,7 +109,7 @@ start() {
         install=$(find_program mariadb-install-db mysql_install_db)
         rm -rf "$folder/data"
         if ! "$install" --no-defaults --auth-root-authentication-method=normal --skip-test-db \
-                --skip-name-resolve --user=root --datadir="$folder/data" "${innodb[@]}" \
+                --skip-name-resolve --user="$run_as" --datadir="$folder/data" "${innodb[@]}" \
                 >"$folder/install.log" 2>&1; then
             tail -20 "$folder/install.log" >&2
             exit 1
@@ -119,7 +122,7 @@ start() {
     local tls=(--ssl-ca="$folder/tls/ca.pem" --ssl-cert="$folder/tls/server.pem" --ssl-key="$folder/tls/server.key")
 
     [[ -n $port ]] || port=$(free_port)
-    "$server" --no-defaults --user=root --datadir="$folder/data" --tmpdir="$folder" \
+    "$server" --no-defaults --user="$run_as" --datadir="$folder/data" --tmpdir="$folder" \
         --pid-file="$folder/mysqld.pid" --socket="$socket" --bind-address=127.0.0.1 --port="$port" \
         --skip-log-bin --skip-name-resolve --max-allowed-packet=128M "${innodb[@]}" "${tls[@]}" \
         >>"$folder/server.log" 2>&1 </dev/null &

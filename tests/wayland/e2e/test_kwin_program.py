@@ -1,0 +1,43 @@
+"""The built program in a headless KWin session with the desktop portal, itself on XWayland: a
+number copied by a Wayland program shows its document, and the hot key bound through the portal
+reads the number at the caret of an X11 program's field over the accessibility bus."""
+import os
+import subprocess
+import unittest
+
+from support.desktop import pump
+from support.program import read_bytes
+from wayland_desktop import HOT_KEY, INVOICE, ORDER, YEAR, ProgramSessionTestCase, wl_copy
+
+
+def type_keys(*combinations):
+    """Keys typed through KWin's fake input, as a keyboard would."""
+    subprocess.run([os.environ['MV_FAKE_INPUT_PROGRAM'], *combinations], check=True, timeout=15)
+
+
+class KwinProgram(ProgramSessionTestCase):
+    def test_a_number_copied_by_a_wayland_program_shows_its_document(self):
+        folder = self.started_watching()
+        wl_copy(ORDER)
+        self.assert_document_written(folder, ORDER)
+        self.assert_preview_shown(folder)
+
+    def test_the_hot_key_through_the_portal_reads_the_field_at_the_caret(self):
+        folder = self.program_folder(HOT_KEY)
+        folder.start()
+        self.x11_field(f'Faktura {YEAR}|000123 z prosince')
+        file, expected = self.expected_document(INVOICE)
+        path = os.path.join(folder.path, file)
+        # The program binds its combination through the portal some time after its start: the
+        # key is pressed again until the document comes, for at most half a minute.
+        for _ in range(10):
+            type_keys('ctrl+alt+o')
+            pump(3.0)
+            if read_bytes(path) == expected:
+                break
+        self.assertEqual(read_bytes(path), expected, 'the hot key did not show the invoice at the caret')
+        self.assert_preview_shown(folder)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
