@@ -28,6 +28,7 @@ TEST_PKGS=(
   # the fake-input protocol the key presses go through.
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols
   libkf5service-bin   # kbuildsycoca5: KWin finds the test's key program by its desktop file
+  mutter   # GNOME's compositor, headless, for the Wayland tests of a GNOME session
 )
 # The Debian package (scripts/test-package.sh): its build, its checks, the users its tests make
 # (useradd, runuser) and the display access they get (xhost).

@@ -5,6 +5,7 @@
 #   scripts/wayland-session.sh <command> [args...]
 # MV_COMPOSITOR chooses the compositor:
 #   sway (default)  sway 1.7;
+#   mutter          mutter 43, GNOME's compositor, as in a GNOME session;
 #   kwin            KWin 5.27 as in a Plasma session (XDG_CURRENT_DESKTOP=KDE), with the desktop
 #                   portal and its KDE backend started on demand by the bus; the program named by
 #                   MV_FAKE_INPUT_PROGRAM (an absolute path) may type keys through KWin's
@@ -123,6 +124,13 @@ EOF
     >"$XDG_RUNTIME_DIR/compositor.log" 2>&1 &
   pids+=($!)
   ;;
+mutter)
+  # GNOME's compositor alone, as in a GNOME session (XDG_CURRENT_DESKTOP=GNOME).
+  export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
+  mutter --headless --wayland --virtual-monitor 1280x800 --wayland-display wayland-mv \
+    >"$XDG_RUNTIME_DIR/compositor.log" 2>&1 &
+  pids+=($!)
+  ;;
 *) echo "wayland-session: unknown compositor $compositor" >&2; exit 2 ;;
 esac
 
@@ -141,8 +149,8 @@ done
 export WAYLAND_DISPLAY=$socket
 display=
 for _ in $(seq 1 300); do
-  # KWin hands its X clients a cookie file of its own.
-  for a in "$XDG_RUNTIME_DIR"/xauth_*; do
+  # KWin and mutter hand their X clients a cookie file of their own.
+  for a in "$XDG_RUNTIME_DIR"/xauth_* "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.*; do
     [ -f "$a" ] && export XAUTHORITY=$a
   done
   for s in /tmp/.X11-unix/X*; do
