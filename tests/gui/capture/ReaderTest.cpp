@@ -8,6 +8,7 @@
 #include "platform/atspi/EventPump.h"
 #include "platform/atspi/FieldReader.h"
 #include "platform/atspi/FocusMemory.h"
+#include "platform/atspi/WindowActivations.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -372,17 +373,56 @@ TEST_F(Reader, OwnFieldsAreReadInProcess)
     EXPECT_TRUE(got.text.empty()) << show(got);
 }
 
+// Whether the window the bus names in front belongs to the process pid.
+bool reportedInFront(WindowActivations &activations, EventPump &pump, qint64 pid)
+{
+    pump.drain();
+    AtspiAccessible *front = activations.front();
+    if (!front)
+        return false;
+    GError *error = nullptr;
+    const guint frontPid = atspi_accessible_get_process_id(front, &error);
+    if (error)
+        g_error_free(error);
+    return frontPid == pid;
+}
+
+// Brings the target's window to the front so that its program reports it. A GTK program reports
+// nothing before its accessibility bridge has heard from the registry that someone listens, two
+// round trips after it joined the bus; openbox gives a new window the focus as it maps it, which
+// may come first, and that activation is never reported. The window is reported once it comes to
+// the front again, after another window, with the bridge listening.
+bool bringToFrontReported(CaptureTarget &target, QWidget &other, WindowActivations &reports, EventPump &pump)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!activateOwnWindow(other) || !target.activate())
+            return false;
+        if (waitFor([&] { return reportedInFront(reports, pump, target.pid()); }, 5000))
+            return true;
+    }
+    return false;
+}
+
 // On Wayland the window manager's active window is 0, or a stale X11 window of another program,
 // while a Wayland window is in front; the programs' own activation reports still name it. Once a
 // window that reports nothing (an X11 program off the bus) comes to the front after it, the GTK
 // window's deactivation ends that and the window manager's answer counts again.
 TEST_F(Reader, FollowsActivationReportsWhereTheWindowManagerNamesNoWindow)
 {
+    // The reports as the reader gets them, watched beside it until the end: when a listener of a
+    // process goes, libatspi tells the registry that the process no longer listens to that kind of
+    // report at all, and the programs stop sending it to the reader too.
+    WindowActivations reports;
+    EventPump pump;
     QWidget stale;   // a window of another program than the one in front: this test's own
     stale.setWindowTitle(QStringLiteral("capture-stale-%1").arg(QCoreApplication::applicationPid()));
+    stale.resize(300, 80);
+    stale.show();
     const auto staleId = static_cast<xcb_window_t>(stale.winId());
     CaptureTarget gtk(Toolkit::Gtk, QStringLiteral("entry"), u"GTK 2222|2222"_qs);
     ASSERT_TRUE(gtk.ready()) << gtk.error().toStdString();
+    ASSERT_TRUE(bringToFrontReported(gtk, stale, reports, pump))
+        << "the GTK program never reported its window in front";
 
     const struct {
         const char *what;
@@ -390,16 +430,10 @@ TEST_F(Reader, FollowsActivationReportsWhereTheWindowManagerNamesNoWindow)
     } properties[] = {{"no active window", XCB_NONE}, {"a stale window of another program", staleId}};
     for (const auto &p : properties) {
         ASSERT_EQ(overwriteActiveWindow(p.window), p.window) << p.what;
-        // The window's activation report travels over the bus on its own; a loaded machine may
-        // deliver it after the window is already in front. Without the reports this never reads.
-        FocusedText got;
-        EXPECT_TRUE(waitFor(
-            [&] {
-                got = read();
-                return fromU16(got.text) == u"GTK 22222222"_qs;
-            },
-            5000))
-            << p.what << " " << show(got);
+        // The reader heard the same report, over the same connection. Without the reports this
+        // reads nothing, or this program's own window.
+        const FocusedText got = read();
+        EXPECT_EQ(fromU16(got.text), u"GTK 22222222"_qs) << p.what << " " << show(got);
         EXPECT_EQ(got.selStart, 8) << p.what;
     }
 
