@@ -42,6 +42,7 @@ void AtspiFocusedTextReader::start()
     if (!accessibilityBus())
         return;
     memory_ = std::make_unique<FocusMemory>();
+    activations_ = std::make_unique<WindowActivations>();
     pump_ = std::make_unique<EventPump>();
 }
 
@@ -63,7 +64,7 @@ FocusedText AtspiFocusedTextReader::read(milliseconds budget)
 {
     CallBudget calls(budget);
     start();
-    const unsigned pid = activeWindow_->processId();
+    const unsigned pid = frontProcess(calls);
     if (pid == 0)
         return {};
     if (pid == static_cast<unsigned>(getpid()))
@@ -72,6 +73,24 @@ FocusedText AtspiFocusedTextReader::read(milliseconds budget)
         return {};
     pump_->drain();
     return readOther(pid, calls);
+}
+
+// The window manager's active window only when the bus names no window: on Wayland it is 0 or a
+// stale X11 window while a Wayland window is in front.
+unsigned AtspiFocusedTextReader::frontProcess(CallBudget &budget)
+{
+    if (activations_) {
+        pump_->drain();   // the reports of the last moments, and of programs that left the bus
+        // Held: a report delivered inside the call below may let go of it.
+        GRef<AtspiAccessible> window;
+        if (AtspiAccessible *front = activations_->front())
+            window.reset(ATSPI_ACCESSIBLE(g_object_ref(front)));
+        // The bus daemon is asked once per program (0 when it has just left).
+        if (window && budget.arm())
+            if (const unsigned pid = pids_.of(window.get()))
+                return pid;
+    }
+    return activeWindow_->processId();
 }
 
 bool AtspiFocusedTextReader::remembered(unsigned pid)

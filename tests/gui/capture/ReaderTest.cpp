@@ -2,11 +2,13 @@
 #include "CaptureTarget.h"
 #include "Display.h"
 #include "TestMain.h"
+#include "XcbDisplay.h"
 #include "capture/NumberInText.h"
 #include "platform/atspi/AtspiFocusedTextReader.h"
 #include "platform/atspi/EventPump.h"
 #include "platform/atspi/FieldReader.h"
 #include "platform/atspi/FocusMemory.h"
+#include "platform/atspi/WindowActivations.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -63,6 +65,69 @@ const std::vector<Field> kTextFields = {
 std::string name(const Field &f)
 {
     return std::string(f.toolkit == Toolkit::Qt ? "Qt " : "GTK ") + f.widget;
+}
+
+// Starts xmessage, a program that is not on the accessibility bus at all, and brings its window
+// to the front.
+bool startXmessageInFront(QProcess &other)
+{
+    other.start(QStringLiteral("xmessage"),
+                {QStringLiteral("-name"), QStringLiteral("capture-xmessage"), QStringLiteral("12345679")});
+    if (!other.waitForStarted())
+        return false;
+    // Found once mapped; retried while the window manager still refuses it.
+    return waitFor(
+        [] {
+            return runProgram(QStringLiteral("xdotool"),
+                              {QStringLiteral("search"), QStringLiteral("--sync"),
+                               QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                               QStringLiteral("capture-xmessage"), QStringLiteral("windowactivate"),
+                               QStringLiteral("--sync")},
+                              kWithEvents)
+                       .exitCode == 0;
+        },
+        10000);
+}
+
+bool activateOwnWindow(QWidget &window)
+{
+    return waitFor(
+        [&] {
+            return runProgram(QStringLiteral("xdotool"),
+                              {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                               QString::number(window.winId())},
+                              kWithEvents)
+                       .exitCode == 0;
+        },
+        10000);
+}
+
+xcb_atom_t netActiveWindow(xcb_connection_t *c)
+{
+    const auto reply =
+        xcbReply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+}
+
+// Writes the root window's _NET_ACTIVE_WINDOW over the window manager's answer, as a Wayland
+// desktop leaves it while a Wayland window is in front: 0, or an X11 window that was active
+// before. Openbox writes it again only when the focus moves. Gives the value read back.
+xcb_window_t overwriteActiveWindow(xcb_window_t window)
+{
+    xcb_window_t root = XCB_NONE;
+    xcb_connection_t *c = xcbConnectDisplay(root);
+    xcb_window_t now = ~xcb_window_t(0);
+    if (!xcb_connection_has_error(c)) {
+        const xcb_atom_t atom = netActiveWindow(c);
+        std::free(xcb_request_check(c, xcb_change_property_checked(c, XCB_PROP_MODE_REPLACE, root, atom,
+                                                                   XCB_ATOM_WINDOW, 32, 1, &window)));
+        const auto reply = xcbReply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4)
+            now = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    }
+    xcb_disconnect(c);
+    return now;
 }
 
 TEST_F(Reader, TextAndRangeInUtf16UnitsFromEveryToolkit)
@@ -211,21 +276,7 @@ TEST_F(Reader, NothingFocusedGivesAnEmptyTextWithinTheBudget)
     {
         // A program that is not on the accessibility bus at all.
         QProcess other;
-        other.start(QStringLiteral("xmessage"), {QStringLiteral("-name"), QStringLiteral("capture-xmessage"),
-                                                 QStringLiteral("12345679")});
-        ASSERT_TRUE(other.waitForStarted());
-        // Found once mapped; retried while the window manager still refuses it.
-        ASSERT_TRUE(waitFor(
-            [] {
-                return runProgram(QStringLiteral("xdotool"),
-                                  {QStringLiteral("search"), QStringLiteral("--sync"),
-                                   QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
-                                   QStringLiteral("capture-xmessage"), QStringLiteral("windowactivate"),
-                                   QStringLiteral("--sync")},
-                                  kWithEvents)
-                           .exitCode == 0;
-            },
-            10000));
+        ASSERT_TRUE(startXmessageInFront(other));
         QElapsedTimer timer;
         timer.start();
         const FocusedText got = read(milliseconds(200));
@@ -307,15 +358,7 @@ TEST_F(Reader, OwnFieldsAreReadInProcess)
     auto *edit = new QLineEdit(u"Faktura 2018000123 zaplacena"_qs, &window);
     window.resize(300, 80);
     window.show();
-    ASSERT_TRUE(waitFor(
-        [&] {
-            return runProgram(QStringLiteral("xdotool"),
-                              {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
-                               QString::number(window.winId())},
-                              kWithEvents)
-                       .exitCode == 0;
-        },
-        10000));
+    ASSERT_TRUE(activateOwnWindow(window));
     ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }, 10000));
     edit->setFocus();
     edit->setSelection(8, 4);
@@ -328,6 +371,100 @@ TEST_F(Reader, OwnFieldsAreReadInProcess)
     edit->setEchoMode(QLineEdit::Password);
     got = read();
     EXPECT_TRUE(got.text.empty()) << show(got);
+}
+
+// Whether the window the bus names in front belongs to the process pid.
+bool reportedInFront(WindowActivations &activations, EventPump &pump, qint64 pid)
+{
+    pump.drain();
+    AtspiAccessible *front = activations.front();
+    if (!front)
+        return false;
+    GError *error = nullptr;
+    const guint frontPid = atspi_accessible_get_process_id(front, &error);
+    if (error)
+        g_error_free(error);
+    return frontPid == pid;
+}
+
+// Brings the target's window to the front so that its program reports it. A GTK program reports
+// nothing before its accessibility bridge has heard from the registry that someone listens, two
+// round trips after it joined the bus; openbox gives a new window the focus as it maps it, which
+// may come first, and that activation is never reported. The window is reported once it comes to
+// the front again, after another window, with the bridge listening.
+bool bringToFrontReported(CaptureTarget &target, QWidget &other, WindowActivations &reports, EventPump &pump)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!activateOwnWindow(other) || !target.activate())
+            return false;
+        if (waitFor([&] { return reportedInFront(reports, pump, target.pid()); }, 5000))
+            return true;
+    }
+    return false;
+}
+
+// On Wayland the window manager's active window is 0, or a stale X11 window of another program,
+// while a Wayland window is in front; the programs' own activation reports still name it. Once a
+// window that reports nothing (an X11 program off the bus) comes to the front after it, the GTK
+// window's deactivation ends that and the window manager's answer counts again.
+TEST_F(Reader, FollowsActivationReportsWhereTheWindowManagerNamesNoWindow)
+{
+    // The reports as the reader gets them, watched beside it until the end: when a listener of a
+    // process goes, libatspi tells the registry that the process no longer listens to that kind of
+    // report at all, and the programs stop sending it to the reader too.
+    WindowActivations reports;
+    EventPump pump;
+    QWidget stale;   // a window of another program than the one in front: this test's own
+    stale.setWindowTitle(QStringLiteral("capture-stale-%1").arg(QCoreApplication::applicationPid()));
+    stale.resize(300, 80);
+    stale.show();
+    const auto staleId = static_cast<xcb_window_t>(stale.winId());
+    CaptureTarget gtk(Toolkit::Gtk, QStringLiteral("entry"), u"GTK 2222|2222"_qs);
+    ASSERT_TRUE(gtk.ready()) << gtk.error().toStdString();
+    ASSERT_TRUE(bringToFrontReported(gtk, stale, reports, pump))
+        << "the GTK program never reported its window in front";
+
+    const struct {
+        const char *what;
+        xcb_window_t window;
+    } properties[] = {{"no active window", XCB_NONE}, {"a stale window of another program", staleId}};
+    for (const auto &p : properties) {
+        ASSERT_EQ(overwriteActiveWindow(p.window), p.window) << p.what;
+        // The reader heard the same report, over the same connection. Without the reports this
+        // reads nothing, or this program's own window.
+        const FocusedText got = read();
+        EXPECT_EQ(fromU16(got.text), u"GTK 22222222"_qs) << p.what << " " << show(got);
+        EXPECT_EQ(got.selStart, 8) << p.what;
+    }
+
+    QProcess other;
+    ASSERT_TRUE(startXmessageInFront(other));
+    ASSERT_FALSE(gtk.isActive());
+    EXPECT_TRUE(waitFor([&] { return read(milliseconds(200)).text.empty(); }, 5000))
+        << "still read: " << show(read());
+    other.kill();
+    other.waitForFinished();
+}
+
+// A program that leaves the bus while in front reports no deactivation: the window manager's
+// answer counts again, here a window of this program, which is not on the bus.
+TEST_F(Reader, AProgramThatLeftTheBusIsNoLongerInFront)
+{
+    {
+        CaptureTarget gtk(Toolkit::Gtk, QStringLiteral("entry"), u"GTK 2222|2222"_qs);
+        ASSERT_TRUE(gtk.ready()) << gtk.error().toStdString();
+        ASSERT_EQ(fromU16(read().text), u"GTK 22222222"_qs);
+    }   // killed, without a word
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("capture-own-%1").arg(QCoreApplication::applicationPid()));
+    auto *edit = new QLineEdit(u"Faktura 2018000123 zaplacena"_qs, &window);
+    window.resize(300, 80);
+    window.show();
+    ASSERT_TRUE(activateOwnWindow(window));
+    ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }, 10000));
+    edit->setFocus();
+    EXPECT_TRUE(waitFor([&] { return fromU16(read().text) == u"Faktura 2018000123 zaplacena"_qs; }, 5000))
+        << "read: " << show(read());
 }
 
 // Focus reports reach the reader while the program idles in its event loop, with Qt's GLib
