@@ -23,9 +23,24 @@ class KwinProgram(ProgramSessionTestCase):
         self.assert_preview_shown(folder)
 
     def test_the_hot_key_through_the_portal_reads_the_field_at_the_caret(self):
+        for backend in ('x11', 'wayland'):
+            with self.subTest(program=backend):
+                self.hot_key_reads_the_field(backend)
+
+    def hot_key_reads_the_field(self, backend):
         folder = self.program_folder(HOT_KEY)
         folder.start()
-        self.x11_field(f'Faktura {YEAR}|000123 z prosince')
+        field = self.x11_field(f'Faktura {YEAR}|000123 z prosince', backend)
+        # One program and one field at a time: the next case's program would share the desktop's
+        # shortcut, and its field must be the only one to read.
+        try:
+            self.field_read_on_the_hot_key(folder)
+        finally:
+            folder.stop()
+            field.kill()
+            field.wait()
+
+    def field_read_on_the_hot_key(self, folder):
         file, expected = self.expected_document(INVOICE)
         path = os.path.join(folder.path, file)
         # The program binds its combination through the portal some time after its start: the

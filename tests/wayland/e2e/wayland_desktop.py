@@ -136,11 +136,13 @@ class ProgramSessionTestCase(unittest.TestCase):
         self.addCleanup(field.stdout.close)
         self.assertEqual(field.stdout.readline().strip(), 'copied')
 
-    def x11_field(self, marked_text):
-        """An X11 GTK program in front with the caret in an entry: "|" marks the caret."""
+    def x11_field(self, marked_text, backend='x11'):
+        """A GTK program in front with the caret in an entry: "|" marks the caret. An X11 program
+        on XWayland, or with backend='wayland' a Wayland one."""
         target = subprocess.Popen([sys.executable, GTK_TARGET, '--widget', 'entry', '--title', 'hot-key-target',
                                    '--text', marked_text], stdout=subprocess.PIPE, text=True,
-                                  env=dict(os.environ, GDK_BACKEND='x11'))
+                                  env=dict(os.environ, GDK_BACKEND=backend))
         self.addCleanup(target.wait)
         self.addCleanup(target.kill)
         self.assertEqual(target.stdout.readline().strip(), 'ready')
+        return target
