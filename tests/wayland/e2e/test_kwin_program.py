@@ -1,6 +1,7 @@
 """The built program in a headless KWin session with the desktop portal, itself on XWayland: a
-number copied by a Wayland program shows its document, and the hot key bound through the portal
-reads the number at the caret of an X11 program's field over the accessibility bus."""
+number copied by a Wayland program (wl-copy, a GTK entry) shows its document, and the hot key bound
+through the portal reads the number at the caret of an X11 or a Wayland program's field over the
+accessibility bus."""
 import os
 import subprocess
 import unittest
@@ -19,6 +20,13 @@ class KwinProgram(ProgramSessionTestCase):
     def test_a_number_copied_by_a_wayland_program_shows_its_document(self):
         folder = self.started_watching()
         wl_copy(ORDER)
+        self.assert_document_written(folder, ORDER)
+        self.assert_preview_shown(folder)
+
+    def test_a_number_copied_in_a_wayland_gtk_entry_shows_its_document(self):
+        folder = self.started_watching()
+        self.x11_field(f'{ORDER}|', backend='wayland')
+        type_keys('ctrl+a', 'ctrl+c')
         self.assert_document_written(folder, ORDER)
         self.assert_preview_shown(folder)
 
