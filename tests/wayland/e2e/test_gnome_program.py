@@ -7,9 +7,7 @@ import subprocess
 import unittest
 
 from support.desktop import pump, wait_until, windows_named
-from support.program import read_bytes
-from wayland_desktop import (CLIPBOARD, CONTRACT, HOT_KEY, INVOICE, ORDER, SETTINGS_TITLE,
-                             ProgramSessionTestCase)
+from wayland_desktop import CLIPBOARD, CONTRACT, INVOICE, ORDER, SETTINGS_TITLE, ProgramSessionTestCase
 
 
 def x11_clipboard():
@@ -44,17 +42,7 @@ class GnomeProgram(ProgramSessionTestCase):
         self.assertFalse(os.path.exists(os.path.join(folder.path, 'fa.pdf')))
 
     def test_the_desktops_shortcut_command_acts_as_the_hot_key(self):
-        # In hot-key mode the clipboard is left as it is. A command that comes while the program
-        # is still starting waits for it.
-        folder = self.program_folder(HOT_KEY)
-        folder.start()
-        pump(1.0)
-        self.x11_field(f'Faktura {INVOICE[:4]}|{INVOICE[4:]} z prosince')
-        file, expected = self.expected_document(INVOICE)
-        self.assertEqual(self.command(folder, '--activate'), 0)
-        self.assertTrue(wait_until(lambda: read_bytes(os.path.join(folder.path, file)) == expected, timeout=15),
-                        'the command did not show the invoice at the caret')
-        self.assert_preview_shown(folder)
+        self.assert_preview_shown(self.assert_activate_reads_the_field())
 
     def test_later_starts_open_the_settings_and_end_the_program(self):
         folder = self.started(CLIPBOARD)

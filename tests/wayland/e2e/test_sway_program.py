@@ -35,6 +35,9 @@ class SwayProgram(ProgramSessionTestCase):
         self.assert_document_written(folder, ORDER)
         self.assertFalse(os.path.exists(os.path.join(folder.path, 'fa.pdf')))
 
+    def test_the_activate_command_of_a_sway_key_binding_acts_as_the_hot_key(self):
+        self.assert_preview_shown(self.assert_activate_reads_the_field(), at_its_place=False)
+
     def test_later_starts_open_the_settings_and_end_the_program(self):
         folder = self.started_watching()
         self.assertEqual(self.command(folder, '--settings'), 0)

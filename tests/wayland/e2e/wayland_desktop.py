@@ -146,3 +146,18 @@ class ProgramSessionTestCase(unittest.TestCase):
         self.addCleanup(target.kill)
         self.assertEqual(target.stdout.readline().strip(), 'ready')
         return target
+
+    def assert_activate_reads_the_field(self):
+        """"mirvaklon --activate", as a desktop's shortcut runs it, makes the running program in
+        hot-key mode show the invoice at the caret of an X11 program's field."""
+        # In hot-key mode the clipboard is left as it is. A command that comes while the program
+        # is still starting waits for it.
+        folder = self.program_folder(HOT_KEY)
+        folder.start()
+        pump(1.0)
+        self.x11_field(f'Faktura {INVOICE[:4]}|{INVOICE[4:]} z prosince')
+        file, expected = self.expected_document(INVOICE)
+        self.assertEqual(self.command(folder, '--activate'), 0)
+        self.assertTrue(wait_until(lambda: read_bytes(os.path.join(folder.path, file)) == expected, timeout=15),
+                        'the command did not show the invoice at the caret')
+        return folder
