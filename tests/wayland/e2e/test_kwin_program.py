@@ -1,6 +1,7 @@
-"""The built program in a headless KWin session with the desktop portal, itself on XWayland: a
-number copied by a Wayland program (wl-copy, a GTK entry) shows its document, and the hot key bound
-through the portal reads the number at the caret of an X11 or a Wayland program's field over the
+"""The built program in a headless KWin session with the desktop portal, itself on XWayland: what
+every data-control session shows (copies by Wayland and X11 programs, a text without a number, the
+start-up emptying, later starts' commands), Ctrl+C in a Wayland GTK entry, and the hot key bound
+through the portal reading the number at the caret of an X11 or a Wayland program's field over the
 accessibility bus."""
 import os
 import subprocess
@@ -8,7 +9,7 @@ import unittest
 
 from support.desktop import pump
 from support.program import read_bytes
-from wayland_desktop import HOT_KEY, INVOICE, ORDER, YEAR, ProgramSessionTestCase, wl_copy
+from wayland_desktop import HOT_KEY, INVOICE, ORDER, YEAR, DataControlCases, ProgramSessionTestCase
 
 
 def type_keys(*combinations):
@@ -16,13 +17,7 @@ def type_keys(*combinations):
     subprocess.run([os.environ['MV_FAKE_INPUT_PROGRAM'], *combinations], check=True, timeout=15)
 
 
-class KwinProgram(ProgramSessionTestCase):
-    def test_a_number_copied_by_a_wayland_program_shows_its_document(self):
-        folder = self.started_watching()
-        wl_copy(ORDER)
-        self.assert_document_written(folder, ORDER)
-        self.assert_preview_shown(folder)
-
+class KwinProgram(DataControlCases, ProgramSessionTestCase):
     def test_a_number_copied_in_a_wayland_gtk_entry_shows_its_document(self):
         folder = self.started_watching()
         self.x11_field(f'{ORDER}|', backend='wayland')

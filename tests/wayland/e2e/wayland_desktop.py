@@ -161,3 +161,47 @@ class ProgramSessionTestCase(unittest.TestCase):
         self.assertTrue(wait_until(lambda: read_bytes(os.path.join(folder.path, file)) == expected, timeout=15),
                         'the command did not show the invoice at the caret')
         return folder
+
+
+class DataControlCases:
+    """What a session whose compositor offers the data-control protocol (sway, KWin) must show of
+    the program, mixed into a ProgramSessionTestCase; PREVIEW_AT_ITS_PLACE is False where the
+    compositor tiles the preview window."""
+
+    PREVIEW_AT_ITS_PLACE = True
+
+    def test_a_number_copied_by_a_wayland_program_shows_its_document(self):
+        folder = self.started_watching()
+        wl_copy(f' {INVOICE}\n')
+        self.assert_document_written(folder, INVOICE)
+        self.assert_preview_shown(folder, at_its_place=self.PREVIEW_AT_ITS_PLACE)
+
+    def test_a_number_copied_by_an_x11_program_shows_its_document(self):
+        folder = self.started_watching()
+        self.x11_copy(CONTRACT)
+        self.assert_document_written(folder, CONTRACT)
+        self.assert_preview_shown(folder, at_its_place=self.PREVIEW_AT_ITS_PLACE)
+
+    def test_a_text_without_a_number_shows_nothing_and_watching_goes_on(self):
+        folder = self.started_watching()
+        wl_copy('Faktura bez čísla')
+        self.assert_nothing_shown(folder)
+        wl_copy(ORDER)
+        self.assert_document_written(folder, ORDER)
+
+    def test_a_number_on_the_clipboard_before_the_start_is_not_resolved(self):
+        folder = self.started_watching(on_clipboard=INVOICE)
+        self.assert_nothing_shown(folder)
+        wl_copy(ORDER)
+        self.assert_document_written(folder, ORDER)
+        self.assertFalse(os.path.exists(os.path.join(folder.path, 'fa.pdf')))
+
+    def test_later_starts_open_the_settings_and_end_the_program(self):
+        folder = self.started_watching()
+        self.assertEqual(self.command(folder, '--settings'), 0)
+        self.assertTrue(wait_until(lambda: windows_named(SETTINGS_TITLE), timeout=15), 'the dialog did not open')
+        pump(0.5)
+        self.assertEqual(len(windows_named(SETTINGS_TITLE)), 1)
+        self.assertEqual(self.command(folder, '--quit'), 0)
+        self.assertEqual(folder.process.wait(timeout=15), 0)
+        self.assertIn('Hotkey=49231', folder.read_ini())
