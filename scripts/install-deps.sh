@@ -24,6 +24,7 @@ TEST_PKGS=(
   # the Wayland tests' session (scripts/wayland-session.sh): headless sway with XWayland, Wayland
   # programs that copy, loopback in its network namespace
   sway xwayland wl-clipboard iproute2
+  acl   # setfacl: the session's user may pass through a closed folder above the tree (/root)
   # A KWin Wayland session with its desktop portal (the hot key through global shortcuts) and
   # the fake-input protocol the key presses go through.
   kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 plasma-wayland-protocols

@@ -12,7 +12,8 @@
 #                   fake-input protocol.
 # sway refuses to run as root. Started as root, the script runs the session and the command as
 # the throw-away user mv-wayland (made when missing; the command's files must be readable by
-# others), in mount and network namespaces of their own with a private /tmp, so that neither
+# others, and the folders above the project's tree are opened to that user where they are
+# closed), in mount and network namespaces of their own with a private /tmp, so that neither
 # XWayland's display nor its sockets meet those of another session. Started as another user it
 # takes namespaces of its own where the system allows them (a user namespace), else none.
 set -euo pipefail
@@ -27,6 +28,15 @@ case "${MV_WAYLAND_STAGE:-}" in
     id -u "$user" >/dev/null 2>&1 \
       || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user" \
       || id -u "$user" >/dev/null
+    # The user runs the project's programs: a folder above the tree that others may not pass
+    # through (a clone in /root) lets that user, and only that user, pass.
+    dir=$(dirname "$here")
+    while [ "$dir" != / ]; do
+      if ! runuser -u "$user" -- test -x "$dir" 2>/dev/null; then
+        setfacl -m "u:$user:x" "$dir"
+      fi
+      dir=$(dirname "$dir")
+    done
     exec env MV_WAYLAND_STAGE=namespace unshare --mount --net -- "$self" "$@"
   fi
   if unshare --user --map-current-user --mount --net -- true 2>/dev/null; then
