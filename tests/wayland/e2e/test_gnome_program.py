@@ -1,12 +1,15 @@
 """The built program in a headless GNOME compositor (mutter) session, itself on XWayland: mutter
 has no clipboard protocol for other programs, so the program watches the X11 clipboard, which
 mutter keeps in step with the Wayland one; GNOME's portal has no global shortcuts, so a custom
-shortcut of the desktop runs "mirvaklon --activate", and the running program acts on its hot key."""
+shortcut of the desktop runs "mirvaklon --activate", and the running program acts on its hot key.
+Keys reach Wayland programs through mutter's remote-desktop API (mutter_keys.py), whose virtual
+keyboard also gives the headless seat the keyboard without which no Wayland window gets the focus."""
 import os
 import subprocess
 import unittest
 
 from support.desktop import pump, wait_until, windows_named
+from mutter_keys import MutterKeyboard
 from wayland_desktop import CLIPBOARD, CONTRACT, INVOICE, ORDER, SETTINGS_TITLE, ProgramSessionTestCase
 
 
@@ -17,6 +20,20 @@ def x11_clipboard():
 
 
 class GnomeProgram(ProgramSessionTestCase):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        try:
+            cls.keyboard = MutterKeyboard()
+        except Exception:
+            super().tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.keyboard.close()
+        super().tearDownClass()
+
     def started(self, ini, on_clipboard=None):
         """The program started, once it has emptied the clipboard at its start."""
         folder = self.program_folder(ini)
@@ -34,6 +51,14 @@ class GnomeProgram(ProgramSessionTestCase):
         self.assert_document_written(folder, CONTRACT)
         self.assert_preview_shown(folder)
 
+    def test_a_number_copied_by_keys_in_a_wayland_program_shows_its_document(self):
+        folder = self.started(CLIPBOARD)
+        self.x11_field(f'{CONTRACT}|', backend='wayland')
+        self.keyboard.tap('ctrl+a')
+        self.keyboard.tap('ctrl+c')
+        self.assert_document_written(folder, CONTRACT)
+        self.assert_preview_shown(folder)
+
     def test_a_number_on_the_clipboard_before_the_start_is_not_resolved(self):
         folder = self.started(CLIPBOARD, on_clipboard=INVOICE)
         self.assert_nothing_shown(folder)
@@ -43,6 +68,9 @@ class GnomeProgram(ProgramSessionTestCase):
 
     def test_the_desktops_shortcut_command_acts_as_the_hot_key(self):
         self.assert_preview_shown(self.assert_activate_reads_the_field())
+
+    def test_the_shortcut_command_reads_a_wayland_programs_field(self):
+        self.assert_preview_shown(self.assert_activate_reads_the_field(backend='wayland'))
 
     def test_later_starts_open_the_settings_and_end_the_program(self):
         folder = self.started(CLIPBOARD)

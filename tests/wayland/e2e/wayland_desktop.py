@@ -142,20 +142,22 @@ class ProgramSessionTestCase(unittest.TestCase):
         target = subprocess.Popen([sys.executable, GTK_TARGET, '--widget', 'entry', '--title', 'hot-key-target',
                                    '--text', marked_text], stdout=subprocess.PIPE, text=True,
                                   env=dict(os.environ, GDK_BACKEND=backend))
+        self.addCleanup(target.stdout.close)
         self.addCleanup(target.wait)
         self.addCleanup(target.kill)
         self.assertEqual(target.stdout.readline().strip(), 'ready')
         return target
 
-    def assert_activate_reads_the_field(self):
+    def assert_activate_reads_the_field(self, backend='x11'):
         """"mirvaklon --activate", as a desktop's shortcut runs it, makes the running program in
-        hot-key mode show the invoice at the caret of an X11 program's field."""
+        hot-key mode show the invoice at the caret of a field: an X11 program's, or with
+        backend='wayland' a Wayland program's."""
         # In hot-key mode the clipboard is left as it is. A command that comes while the program
         # is still starting waits for it.
         folder = self.program_folder(HOT_KEY)
         folder.start()
         pump(1.0)
-        self.x11_field(f'Faktura {INVOICE[:4]}|{INVOICE[4:]} z prosince')
+        self.x11_field(f'Faktura {INVOICE[:4]}|{INVOICE[4:]} z prosince', backend=backend)
         file, expected = self.expected_document(INVOICE)
         self.assertEqual(self.command(folder, '--activate'), 0)
         self.assertTrue(wait_until(lambda: read_bytes(os.path.join(folder.path, file)) == expected, timeout=15),
