@@ -59,6 +59,13 @@ class GnomeProgram(ProgramSessionTestCase):
         self.assert_document_written(folder, CONTRACT)
         self.assert_preview_shown(folder)
 
+    def test_a_text_without_a_number_shows_nothing_and_watching_goes_on(self):
+        folder = self.started(CLIPBOARD)
+        self.x11_copy('Faktura bez čísla')
+        self.assert_nothing_shown(folder)
+        self.x11_copy(ORDER)
+        self.assert_document_written(folder, ORDER)
+
     def test_a_number_on_the_clipboard_before_the_start_is_not_resolved(self):
         folder = self.started(CLIPBOARD, on_clipboard=INVOICE)
         self.assert_nothing_shown(folder)
