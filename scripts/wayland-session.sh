@@ -68,7 +68,9 @@ namespace | private)
   export TMPDIR=/tmp
   if [ "$MV_WAYLAND_STAGE" = namespace ]; then
     install -d -o "$user" -m 700 /tmp/home
+    # The system's programs, not those of root's own folders (a python3 without GTK).
     exec runuser -u "$user" -- env MV_WAYLAND_STAGE=session HOME=/tmp/home USER="$user" LOGNAME="$user" \
+      PATH=/usr/local/bin:/usr/bin:/bin \
       dbus-run-session -- "$self" "$@"
   fi
   exec env MV_WAYLAND_STAGE=session dbus-run-session -- "$self" "$@"
